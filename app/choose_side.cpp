@@ -1,0 +1,71 @@
+#include "app/choose_side.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/console.h"
+
+namespace {
+
+// Input ended before any valid key: nothing has been touched, and the
+// player is told so below the menu.
+void say_no_choice() {
+  gotoxy(1, 22);
+  put_text("No service was chosen: nothing was changed.");
+  gotoxy(1, 23);
+}
+
+}  // namespace
+
+side choose_side(side to) {
+  std::int16_t test = 1;
+  signed char selection;
+
+  clrscr();
+  gotoxy(30, 6);
+  put_text("KORVANE");
+  gotoxy(32, 7);
+  put_text("Version 1.0");
+  gotoxy(27, 8);
+  put_text("by: Vintrel");
+  gotoxy(9, 10);
+  put_text("Select the corsponding number of the Service you wish to fly for.");
+  gotoxy(20, 12);
+  put_text("1)  Fly for the Luftwaffe\n");
+  gotoxy(20, 13);
+  put_text("2)  Fly for the Royal Air Force\n");
+  gotoxy(20, 14);
+  put_text("3)  Fly for the United States Army Air Force\n");
+
+  while (test == 1) {
+    gotoxy(20, 16);
+    clreol();
+    int key = read_char();
+    if (key < 0) {
+      say_no_choice();
+      std::strncpy(to.fly_for, "", sizeof to.fly_for);
+      return to;
+    }
+    selection = static_cast<signed char>(key);
+    gotoxy(20, 18);
+    clreol();
+    if (selection == '1') {
+      std::strcpy(to.fly_for, "GER");
+      test = 0;
+    }
+    if (selection == '2') {
+      std::strcpy(to.fly_for, "BRT");
+      test = 0;
+    }
+    if (selection == '3') {
+      std::strcpy(to.fly_for, "USA");
+      test = 0;
+    }
+    if (selection != '1' && selection != '2' && selection != '3') {
+      gotoxy(20, 20);
+      put_text("[ INVALID CHOICE ] Please Choose Agian\n");
+      test = 1;
+    }
+  }
+  return to;
+}

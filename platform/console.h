@@ -1,0 +1,20 @@
+#ifndef KORVANE_PLATFORM_CONSOLE_H
+#define KORVANE_PLATFORM_CONSOLE_H
+
+// The text screen: 80 columns by 25 rows, 1-based column and row.
+constexpr int screen_columns = 80;
+constexpr int screen_rows = 25;
+
+// Blanks the screen and puts the cursor at column 1, row 1.
+void clrscr();
+// Moves the cursor; a position outside the screen is ignored.
+void gotoxy(int column, int row);
+// Blanks from the cursor to the end of its row; the cursor stays.
+void clreol();
+// Writes text at the cursor; "\n" goes to column 1 of the next row.
+void put_text(const char* text);
+// Takes the next character of standard input (0 to 255), or -1 when the
+// input has ended or cannot be read.
+int read_char();
+
+#endif

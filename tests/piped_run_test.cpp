@@ -1,0 +1,24 @@
+// Whole runs of the built program with its input piped in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program.h"
+
+namespace {
+
+TEST(PipedRun, InputEndingBeforeAChoiceChangesNothing) {
+  for (const std::string input : {"", "x\n", "\n\n\n", "0 9 4"}) {
+    SCOPED_TRACE(testing::PrintToString(input));
+    temp_dir game;
+    write_file(game / "keep.txt", "untouched");
+    auto before = snapshot(game.path);
+    run_result run = run_program(KORVANE_BINARY, game.path, input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("\x1b[22;1HNo service was chosen: nothing was changed."),
+              std::string::npos);
+    EXPECT_EQ(snapshot(game.path), before);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#ifndef KORVANE_TESTS_PROGRAM_H
+#define KORVANE_TESTS_PROGRAM_H
+
+// Helpers for tests that run the built program in a directory of their own.
+
+#include <map>
+#include <string>
+
+// A fresh directory under the system's temporary folder, removed with its contents.
+struct temp_dir {
+  std::string path;
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+struct run_result {
+  int status;  // exit status, or 128 + signal
+  std::string output;
+};
+
+// Runs the program in `dir` with `input` piped to its standard input.
+run_result run_program(const std::string& program, const std::string& dir,
+                       const std::string& input);
+
+// Every entry of a directory: name to contents ("<dir>" for a folder).
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+void write_file(const std::string& path, const std::string& contents);
+std::string read_file(const std::string& path);
+
+#endif

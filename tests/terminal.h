@@ -1,0 +1,48 @@
+#ifndef KORVANE_TESTS_TERMINAL_H
+#define KORVANE_TESTS_TERMINAL_H
+
+// The built program on a pseudo-terminal of 80x25, its output read by a
+// terminal emulator so that tests can look at cells and the cursor.
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <functional>
+#include <string>
+
+class terminal_session {
+ public:
+  terminal_session(const std::string& program, const std::string& dir);
+  ~terminal_session();
+  terminal_session(const terminal_session&) = delete;
+  terminal_session& operator=(const terminal_session&) = delete;
+
+  void type(const std::string& keys);
+  void interrupt();  // what Ctrl-C sends, by way of the terminal
+  // Reads output until `done` holds or five seconds pass; returns whether it held.
+  bool wait_for(const std::function<bool()>& done);
+  // Reads the rest of the output and returns the exit status (128 + signal).
+  int wait_exit();
+
+  // 1-based, as the program addresses the screen.
+  std::string row(int row) const;
+  int cursor_column() const;
+  int cursor_row() const;
+  // How many characters have been written into that cell so far.
+  int writes_at(int column, int row) const;
+  // The drawn screen is up and the program waits for a key on row 16.
+  bool waiting_for_key() const;
+
+ private:
+  bool pump(int timeout_ms);
+  static int count_glyph(VTermGlyphInfo* info, VTermPos pos, void* user);
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  bool eof_ = false;
+  VTerm* screen_vt_ = nullptr;
+  VTerm* counting_vt_ = nullptr;  // a second emulator that counts glyphs per cell
+  int glyphs_[25][80] = {};
+};
+
+#endif
