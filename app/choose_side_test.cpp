@@ -33,7 +33,9 @@ TEST(ChooseSide, ReadsKeysUntilAValidChoice) {
       {" 3\n", "USA", 1, 2},
       {"ab3\n", "USA", 2, 3},
       {"\n2\n", "BRT", 1, 2},  // Enter alone
-      {"\xe9\xff" "3\n", "USA", 2, 3},
+      {"\xe9\xff"
+       "3\n",
+       "USA", 2, 3},
       {"0\t9\r1", "GER", 4, 5},
       {"", "", 0, 0},
       {"x\n", "", 2, 2},
@@ -62,7 +64,11 @@ std::string at(int column, const std::string& text) {
 TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
   run("x\n3\n");
   const std::string expected[] = {
-      "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
       at(30, "KORVANE"),
       at(32, "Version 1.0"),
       at(27, "by: Vintrel"),
@@ -72,9 +78,17 @@ TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
       at(20, "1)  Fly for the Luftwaffe"),
       at(20, "2)  Fly for the Royal Air Force"),
       at(20, "3)  Fly for the United States Army Air Force"),
-      "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
       at(20, "[ INVALID CHOICE ] Please Choose Agian"),
-      "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
   };
   for (int r = 1; r <= 25; ++r) {
     std::string want = expected[r - 1];

@@ -73,10 +73,18 @@ void reset(const std::string& in) {
   writes.clear();
 }
 
-std::string row(int r) { return cells[r - 1]; }
-int cursor_column() { return cur_column; }
-int cursor_row() { return cur_row; }
-int reads() { return static_cast<int>(next_input); }
+std::string row(int r) {
+  return cells[r - 1];
+}
+int cursor_column() {
+  return cur_column;
+}
+int cursor_row() {
+  return cur_row;
+}
+int reads() {
+  return static_cast<int>(next_input);
+}
 
 int writes_of(const std::string& text) {
   int n = 0;

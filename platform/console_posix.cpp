@@ -27,7 +27,9 @@ void write_all(const char* bytes, size_t length) {
 
 }  // namespace
 
-void clrscr() { write_all("\x1b[2J\x1b[H", 7); }
+void clrscr() {
+  write_all("\x1b[2J\x1b[H", 7);
+}
 
 void gotoxy(int column, int row) {
   if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
@@ -36,9 +38,13 @@ void gotoxy(int column, int row) {
   write_all(sequence, static_cast<size_t>(length));
 }
 
-void clreol() { write_all("\x1b[K", 3); }
+void clreol() {
+  write_all("\x1b[K", 3);
+}
 
-void put_text(const char* text) { write_all(text, std::strlen(text)); }
+void put_text(const char* text) {
+  write_all(text, std::strlen(text));
+}
 
 int read_char() {
   unsigned char c;

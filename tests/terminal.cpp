@@ -45,7 +45,8 @@ terminal_session::~terminal_session() {
 
 int terminal_session::count_glyph(VTermGlyphInfo*, VTermPos pos, void* user) {
   auto* self = static_cast<terminal_session*>(user);
-  if (pos.row >= 0 && pos.row < 25 && pos.col >= 0 && pos.col < 80) ++self->glyphs_[pos.row][pos.col];
+  if (pos.row >= 0 && pos.row < 25 && pos.col >= 0 && pos.col < 80)
+    ++self->glyphs_[pos.row][pos.col];
   return 1;
 }
 
@@ -54,7 +55,9 @@ void terminal_session::type(const std::string& keys) {
     throw std::runtime_error("typing failed");
 }
 
-void terminal_session::interrupt() { type("\x03"); }
+void terminal_session::interrupt() {
+  type("\x03");
+}
 
 bool terminal_session::pump(int timeout_ms) {
   if (eof_) return false;
@@ -117,7 +120,9 @@ int terminal_session::cursor_row() const {
   return pos.row + 1;
 }
 
-int terminal_session::writes_at(int column, int r) const { return glyphs_[r - 1][column - 1]; }
+int terminal_session::writes_at(int column, int r) const {
+  return glyphs_[r - 1][column - 1];
+}
 
 bool terminal_session::waiting_for_key() const {
   return row(14).find("3)  Fly for the United States Army Air Force") != std::string::npos &&

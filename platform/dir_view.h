@@ -1,0 +1,24 @@
+#ifndef KORVANE_PLATFORM_DIR_VIEW_H
+#define KORVANE_PLATFORM_DIR_VIEW_H
+
+// The bookkeeping behind game_dir, shared by the platform implementations:
+// which entries match each known name, and what a name resolves to.
+
+#include "platform/files.h"
+
+// Equal ignoring ASCII letter case.
+bool same_name(const char* a, const char* b);
+// The known name equal to `name` ignoring case, or -1.
+int find_known(const game_dir& dir, const char* name);
+// Forgets what was seen on disk, keeping the names.
+void clear_entries(game_dir& dir);
+// Records one directory entry against the known names.
+void note_entry(game_dir& dir, const char* entry);
+// The spelling on disk under which the known name `index` stands, or why there is none.
+file_status resolve(const game_dir& dir, int index, const char*& on_disk);
+// Keeps the view current after the program removed or renamed away the
+// entry that `resolve` gave, or created one spelled `spelled`.
+void note_gone(game_dir& dir, int index, const char* on_disk);
+void note_created(game_dir& dir, int index, const char* spelled);
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef KORVANE_PLATFORM_FILES_H
+#define KORVANE_PLATFORM_FILES_H
+
+// The game's files in the current directory. Names match without regard to
+// ASCII letter case; an entry spelled exactly as asked is used first. The
+// directory is read once: every name the run touches is made known before
+// that, and the program's own renames and removals keep the view current.
+
+// What came of a file operation.
+enum class file_status {
+  ok,
+  not_found,      // no entry by that name
+  ambiguous,      // two or more entries match ignoring case, none exactly
+  taken,          // rename: an entry already has the new name, in some case
+  not_a_file,     // a folder or other entry that is not a regular file
+  read_only,      // read-only file system, file or directory
+  not_permitted,  // the system refused it for another reason of rights
+  end_of_file,    // read at or past the end of the file
+  no_space,
+  io_error,
+  failed,  // any other refusal
+};
+
+constexpr int file_name_size = 13;  // eight, a dot, three, and the NUL
+constexpr int max_game_names = 48;
+
+// Where one name stands in the directory.
+struct known_name {
+  char name[file_name_size];   // as the program spells it
+  char other[file_name_size];  // a spelling in another letter case found on disk
+  bool exact;                  // an entry is spelled exactly as `name`
+  int matches;                 // entries equal to `name` ignoring letter case
+};
+
+struct game_dir {
+  int handle = -1;  // the open directory
+  known_name names[max_game_names];
+  int count = 0;
+};
+
+struct game_file {
+  int handle = -1;
+};
+
+// Adds a name that the run may touch; call before read_game_dir.
+void know_name(game_dir& dir, const char* name);
+// Opens the current directory and resolves every known name in one listing.
+file_status read_game_dir(game_dir& dir);
+// Whether any known name is present (in any letter case).
+bool found_any(const game_dir& dir);
+// Whether `name` is present, in any letter case (ambiguous included).
+bool exists(const game_dir& dir, const char* name);
+// Flushes the directory's entries to disk; a directory that cannot be synced is fine.
+file_status sync_game_dir(game_dir& dir);
+void close_game_dir(game_dir& dir);
+
+// Gives a file a new name, never replacing an entry: when the old name is
+// missing or the new one taken, nothing changes. The file takes the new name
+// as spelled here.
+file_status rename_file(game_dir& dir, const char* old_name, const char* new_name);
+// Deletes a file; never a folder.
+file_status remove_file(game_dir& dir, const char* name);
+// Opens an existing regular file for reading and writing, at byte 0; never
+// creates or truncates it.
+file_status open_for_update(game_dir& dir, const char* name, game_file& file);
+// One byte, the low 8 bits of `value`, at an absolute offset; a write past
+// the end makes the file end just after it.
+file_status write_byte(game_file& file, long offset, unsigned value);
+file_status read_byte(game_file& file, long offset, unsigned char& value);
+// Flushes what was written to disk.
+file_status flush_file(game_file& file);
+file_status close_file(game_file& file);
+
+#endif

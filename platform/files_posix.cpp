@@ -1,0 +1,174 @@
+// Files on POSIX: everything is done relative to one open descriptor of the
+// current directory, read once with readdir.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dir_view.h"
+#include "platform/files.h"
+#include "platform/rename_posix.h"
+
+namespace {
+
+file_status status_of(int error) {
+  switch (error) {
+    case ENOENT:
+      return file_status::not_found;
+    case EEXIST:
+    case ENOTEMPTY:
+      return file_status::taken;
+    case EISDIR:
+    case ENOTDIR:
+      return file_status::not_a_file;
+    case EROFS:
+    case EACCES:
+    case ETXTBSY:
+      return file_status::read_only;
+    case EPERM:
+      return file_status::not_permitted;
+    case ENOSPC:
+    case EDQUOT:
+      return file_status::no_space;
+    case EIO:
+      return file_status::io_error;
+    default:
+      return file_status::failed;
+  }
+}
+
+file_status list_entries(game_dir& dir) {
+  clear_entries(dir);
+  int listing = dup(dir.handle);
+  if (listing < 0) return status_of(errno);
+  DIR* d = fdopendir(listing);
+  if (!d) {
+    int error = errno;
+    close(listing);
+    return status_of(error);
+  }
+  rewinddir(d);
+  errno = 0;
+  while (const dirent* e = readdir(d)) note_entry(dir, e->d_name);
+  file_status status = errno ? status_of(errno) : file_status::ok;
+  closedir(d);
+  return status;
+}
+
+// The known name's place; a name not made known in advance costs a new listing.
+int lookup(game_dir& dir, const char* name) {
+  int i = find_known(dir, name);
+  if (i >= 0 || dir.handle < 0) return i;
+  know_name(dir, name);
+  i = find_known(dir, name);
+  if (i >= 0) list_entries(dir);
+  return i;
+}
+
+}  // namespace
+
+file_status read_game_dir(game_dir& dir) {
+  close_game_dir(dir);
+  dir.handle = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.handle < 0) {
+    clear_entries(dir);
+    return status_of(errno);
+  }
+  return list_entries(dir);
+}
+
+file_status sync_game_dir(game_dir& dir) {
+  if (dir.handle < 0) return file_status::failed;
+  if (fsync(dir.handle) == 0 || errno == EINVAL) return file_status::ok;
+  return status_of(errno);
+}
+
+void close_game_dir(game_dir& dir) {
+  if (dir.handle >= 0) close(dir.handle);
+  dir.handle = -1;
+}
+
+file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
+  int from = lookup(dir, old_name);
+  int to = lookup(dir, new_name);
+  if (from < 0 || to < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, from, on_disk);
+  if (found != file_status::ok) return found;
+  // Taken in any letter case counts, as the game would see the same file.
+  if (dir.names[to].matches > 0) return file_status::taken;
+  if (rename_noreplace(dir.handle, on_disk, new_name) != 0) return status_of(errno);
+  note_gone(dir, from, on_disk);
+  note_created(dir, to, new_name);
+  return file_status::ok;
+}
+
+file_status remove_file(game_dir& dir, const char* name) {
+  int i = lookup(dir, name);
+  if (i < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, i, on_disk);
+  if (found != file_status::ok) return found;
+  // Without AT_REMOVEDIR a folder is refused.
+  if (unlinkat(dir.handle, on_disk, 0) != 0) return status_of(errno);
+  note_gone(dir, i, on_disk);
+  return file_status::ok;
+}
+
+file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
+  file.handle = -1;
+  int i = lookup(dir, name);
+  if (i < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, i, on_disk);
+  if (found != file_status::ok) return found;
+  // O_NONBLOCK so that a FIFO under the name cannot hold the run up.
+  int fd = openat(dir.handle, on_disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return status_of(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return file_status::not_a_file;
+  }
+  file.handle = fd;
+  return file_status::ok;
+}
+
+file_status write_byte(game_file& file, long offset, unsigned value) {
+  if (file.handle < 0 || offset < 0) return file_status::failed;
+  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+  for (;;) {
+    ssize_t n = pwrite(file.handle, &byte, 1, offset);
+    if (n == 1) return file_status::ok;
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? status_of(errno) : file_status::failed;
+  }
+}
+
+file_status read_byte(game_file& file, long offset, unsigned char& value) {
+  if (file.handle < 0 || offset < 0) return file_status::failed;
+  for (;;) {
+    ssize_t n = pread(file.handle, &value, 1, offset);
+    if (n == 1) return file_status::ok;
+    if (n == 0) return file_status::end_of_file;
+    if (errno == EINTR) continue;
+    return status_of(errno);
+  }
+}
+
+file_status flush_file(game_file& file) {
+  if (file.handle < 0) return file_status::failed;
+  if (fsync(file.handle) == 0 || errno == EINVAL) return file_status::ok;
+  return status_of(errno);
+}
+
+file_status close_file(game_file& file) {
+  if (file.handle < 0) return file_status::failed;
+  int result = close(file.handle);
+  file.handle = -1;
+  // After close the descriptor is gone whatever it said; EINTR loses nothing written.
+  if (result == 0 || errno == EINTR) return file_status::ok;
+  return status_of(errno);
+}

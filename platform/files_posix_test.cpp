@@ -1,0 +1,238 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/rename_posix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test works in a fresh current directory, removed afterwards.
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvane-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+  }
+  void TearDown() override {
+    close_game_dir(dir_);
+    fs::current_path(previous_);
+    fs::remove_all(path_);
+  }
+
+  static void put(const std::string& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+  static std::string get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::set<std::string> entries() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
+    return names;
+  }
+  void read_dir(std::initializer_list<const char*> names) {
+    for (const char* n : names) know_name(dir_, n);
+    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
+  }
+
+  game_dir dir_;
+  fs::path path_, previous_;
+};
+
+struct matching_case {
+  std::set<std::string> on_disk;
+  file_status opened;
+  const char* written;  // the entry that the write lands in
+};
+
+TEST_F(FilesTest, NamesMatchIgnoringCaseAndAnExactNameComesFirst) {
+  const matching_case cases[] = {
+      {{"ME_109G.GL"}, file_status::ok, "ME_109G.GL"},
+      {{"me_109g.gl"}, file_status::ok, "me_109g.gl"},
+      {{"Me_109g.Gl", "x.gl"}, file_status::ok, "Me_109g.Gl"},
+      {{"ME_109G.GL", "me_109g.gl", "Me_109G.gl"}, file_status::ok, "ME_109G.GL"},
+      {{"me_109g.gl", "Me_109G.gl"}, file_status::ambiguous, nullptr},
+      {{"ME_109G.GLX", "ME_109G.G"}, file_status::not_found, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.on_disk.begin());
+    for (const auto& n : entries()) fs::remove(n);
+    for (const auto& n : c.on_disk) put(n, "0123");
+    read_dir({"ME_109G.GL"});
+    game_file f;
+    ASSERT_EQ(open_for_update(dir_, "ME_109G.GL", f), c.opened);
+    if (c.opened == file_status::ok) {
+      EXPECT_EQ(write_byte(f, 1, 'x'), file_status::ok);
+      EXPECT_EQ(close_file(f), file_status::ok);
+    }
+    for (const auto& n : c.on_disk)
+      EXPECT_EQ(get(n), c.written && n == c.written ? "0x23" : "0123") << n;
+    EXPECT_EQ(entries(), c.on_disk) << "nothing is created";
+  }
+}
+
+TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {
+  put("GAOIL.BM", "parked");
+  put("gaoil.bmp", "active");
+  put("ROSTER.DAT", "roster");
+  put("a.txt", "1");
+  put("A.TXT", "2");
+  read_dir({"gaoil.bm", "gaoil.bmp", "roster.dat", "roster.ger", "roster.brt", "a.txt", "b.txt"});
+
+  EXPECT_EQ(rename_file(dir_, "gaoil.bm", "gaoil.bmp"), file_status::taken);
+  EXPECT_EQ(rename_file(dir_, "roster.brt", "roster.ger"), file_status::not_found);
+  EXPECT_EQ(rename_file(dir_, "a.txt", "b.txt"), file_status::ok) << "the exact name is used";
+  EXPECT_EQ(rename_file(dir_, "roster.dat", "roster.ger"), file_status::ok);
+  EXPECT_EQ(rename_file(dir_, "roster.ger", "gaoil.bm"), file_status::taken)
+      << "taken in another letter case";
+  EXPECT_EQ(entries(),
+            (std::set<std::string>{"GAOIL.BM", "gaoil.bmp", "roster.ger", "A.TXT", "b.txt"}));
+  EXPECT_EQ(get("GAOIL.BM"), "parked");
+  EXPECT_EQ(get("gaoil.bmp"), "active");
+  EXPECT_EQ(get("roster.ger"), "roster");
+
+  // The view follows the program's own changes.
+  EXPECT_TRUE(exists(dir_, "ROSTER.GER"));
+  EXPECT_FALSE(exists(dir_, "roster.dat"));
+  EXPECT_EQ(rename_file(dir_, "roster.ger", "roster.dat"), file_status::ok);
+  EXPECT_EQ(get("roster.dat"), "roster");
+}
+
+TEST_F(FilesTest, AnAmbiguousNameIsNeitherRenamedNorRemoved) {
+  put("roster.usa", "1");
+  put("ROSTER.USA", "2");
+  read_dir({"roster.dat", "Roster.Usa"});
+  EXPECT_EQ(rename_file(dir_, "Roster.Usa", "roster.dat"), file_status::ambiguous);
+  EXPECT_EQ(remove_file(dir_, "Roster.Usa"), file_status::ambiguous);
+  EXPECT_EQ(entries(), (std::set<std::string>{"roster.usa", "ROSTER.USA"}));
+}
+
+TEST_F(FilesTest, AnEntryMadeBehindTheProgramsBackIsStillNotReplaced) {
+  put("roster.dat", "active");
+  read_dir({"roster.dat", "roster.ger"});
+  put("roster.ger", "saved");  // after the one listing
+  EXPECT_EQ(rename_file(dir_, "roster.dat", "roster.ger"), file_status::taken);
+  EXPECT_EQ(get("roster.ger"), "saved");
+  EXPECT_EQ(get("roster.dat"), "active");
+}
+
+TEST_F(FilesTest, EachFallbackRenameRefusesATakenName) {
+  int here = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(here, 0);
+  for (auto rename : {rename_noreplace, rename_by_link, rename_after_check}) {
+    put("old", "o");
+    put("new", "n");
+    errno = 0;
+    EXPECT_EQ(rename(here, "old", "new"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(get("old"), "o");
+    EXPECT_EQ(get("new"), "n");
+    fs::remove("new");
+    EXPECT_EQ(rename(here, "old", "new"), 0);
+    EXPECT_EQ(entries(), std::set<std::string>{"new"});
+    EXPECT_EQ(get("new"), "o");
+    EXPECT_EQ(rename(here, "gone", "other"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    fs::remove("new");
+  }
+  close(here);
+}
+
+TEST_F(FilesTest, RemoveDeletesFilesButNeverFolders) {
+  put("ger.bak", "x");
+  fs::create_directory("usa.bak");
+  read_dir({"ger.bak", "usa.bak", "brt.bak"});
+  EXPECT_EQ(remove_file(dir_, "GER.BAK"), file_status::ok);
+  EXPECT_EQ(remove_file(dir_, "usa.bak"), file_status::not_a_file);
+  EXPECT_EQ(remove_file(dir_, "brt.bak"), file_status::not_found);
+  EXPECT_EQ(entries(), std::set<std::string>{"usa.bak"});
+}
+
+TEST_F(FilesTest, OpenForUpdateNeverCreatesOrTruncatesAndRefusesFolders) {
+  put("service0.dat", "abcdefgh");
+  fs::create_directory("P51.GL");
+  mkfifo("P47.GL", 0600);
+  read_dir({"service0.dat", "P51.GL", "P47.GL", "B26.GL"});
+  game_file f;
+  EXPECT_EQ(open_for_update(dir_, "P51.GL", f), file_status::not_a_file);
+  EXPECT_EQ(open_for_update(dir_, "P47.GL", f), file_status::not_a_file);
+  EXPECT_EQ(open_for_update(dir_, "B26.GL", f), file_status::not_found);
+  EXPECT_EQ(write_byte(f, 0, 1), file_status::failed) << "no stream, no write";
+  ASSERT_EQ(open_for_update(dir_, "service0.dat", f), file_status::ok);
+  EXPECT_EQ(close_file(f), file_status::ok);
+  EXPECT_EQ(get("service0.dat"), "abcdefgh");
+  EXPECT_EQ(entries(), (std::set<std::string>{"service0.dat", "P51.GL", "P47.GL"}));
+}
+
+TEST_F(FilesTest, BytesAreWrittenAndReadUnchangedAtTheirOffsets) {
+  put("service0.dat", "0123456789");
+  read_dir({"service0.dat"});
+  game_file f;
+  ASSERT_EQ(open_for_update(dir_, "service0.dat", f), file_status::ok);
+  EXPECT_EQ(write_byte(f, 2, 10), file_status::ok);
+  EXPECT_EQ(write_byte(f, 4, 13), file_status::ok);
+  EXPECT_EQ(write_byte(f, 6, 26), file_status::ok);
+  EXPECT_EQ(write_byte(f, 8, 300), file_status::ok);
+  EXPECT_EQ(write_byte(f, 0, 0), file_status::ok);
+  unsigned char b = 0;
+  EXPECT_EQ(read_byte(f, 6, b), file_status::ok);
+  EXPECT_EQ(b, 26);
+  EXPECT_EQ(read_byte(f, 4, b), file_status::ok);
+  EXPECT_EQ(b, 13);
+  b = 99;
+  EXPECT_EQ(read_byte(f, 10, b), file_status::end_of_file);
+  EXPECT_EQ(b, 99) << "a read at the end stores nothing";
+  EXPECT_EQ(flush_file(f), file_status::ok);
+  EXPECT_EQ(close_file(f), file_status::ok);
+  EXPECT_EQ(get("service0.dat"), std::string("\0"
+                                             "1\n3\r5\x1a"
+                                             "7,9",
+                                             10));
+}
+
+TEST_F(FilesTest, AWritePastTheEndEndsTheFileJustAfterIt) {
+  put("ARADO.GL", "abc");
+  read_dir({"ARADO.GL"});
+  game_file f;
+  ASSERT_EQ(open_for_update(dir_, "ARADO.GL", f), file_status::ok);
+  EXPECT_EQ(write_byte(f, 3, 'd'), file_status::ok);
+  EXPECT_EQ(write_byte(f, 10, 0xDC), file_status::ok);
+  EXPECT_EQ(close_file(f), file_status::ok);
+  std::string after = get("ARADO.GL");
+  ASSERT_EQ(after.size(), 11u);
+  EXPECT_EQ(after.substr(0, 4), "abcd");
+  EXPECT_EQ(static_cast<unsigned char>(after[10]), 0xDC);
+}
+
+TEST_F(FilesTest, ANameNotMadeKnownIsStillFoundOnDisk) {
+  put("Extra.Txt", "e");
+  read_dir({"roster.dat"});
+  EXPECT_EQ(rename_file(dir_, "extra.txt", "roster.dat"), file_status::ok);
+  EXPECT_EQ(get("roster.dat"), "e");
+}
+
+TEST_F(FilesTest, TheDirectoryCanBeSynced) {
+  read_dir({"roster.dat"});
+  EXPECT_FALSE(found_any(dir_));
+  EXPECT_EQ(sync_game_dir(dir_), file_status::ok);
+}
+
+}  // namespace
