@@ -1,18 +1,32 @@
 // One run: take the player's choice, then prepare the game's files for it.
 #include <cstdint>
 
+#include "aircraft/ac_data.h"
+#include "aircraft/gun_loads.h"
 #include "app/choose_side.h"
+#include "app/game_files.h"
+#include "app/run_report.h"
 #include "app/side.h"
+#include "platform/files.h"
 
 namespace {
+constexpr int exit_done = 0;
+constexpr int exit_not_all_done = 1;
 constexpr int exit_no_choice = 2;
-}
+}  // namespace
 
 int main() {
   std::int16_t number_of_records = 21;
-  (void)number_of_records;
   side will_fly_for{};
   side flying_for = choose_side(will_fly_for);
   if (!is_service(flying_for)) return exit_no_choice;
-  return 0;
+
+  game_dir dir;
+  run_report report;
+  read_game_files(dir, report, ac_records, number_of_records);
+  change_gl(flying_for, ac_records, number_of_records, dir, report);
+  close_game_dir(dir);
+
+  show_report(report);
+  return anything_failed(report) ? exit_not_all_done : exit_done;
 }

@@ -5,57 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/rename_posix.h"
+#include "temp_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Each test works in a fresh current directory, removed afterwards.
-class FilesTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvane-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  void TearDown() override {
-    close_game_dir(dir_);
-    fs::current_path(previous_);
-    fs::remove_all(path_);
-  }
-
-  static void put(const std::string& name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
-  }
-  static std::string get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
-    return names;
-  }
-  void read_dir(std::initializer_list<const char*> names) {
-    for (const char* n : names) know_name(dir_, n);
-    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-  }
-
-  game_dir dir_;
-  fs::path path_, previous_;
-};
+using FilesTest = TempGameTest;
 
 struct matching_case {
   std::set<std::string> on_disk;

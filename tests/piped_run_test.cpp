@@ -21,4 +21,16 @@ TEST(PipedRun, InputEndingBeforeAChoiceChangesNothing) {
   }
 }
 
+TEST(PipedRun, AFolderWithoutTheGamesFilesIsSaidToBeTheWrongOne) {
+  temp_dir game;
+  write_file(game / "notes.txt", "mine");
+  auto before = snapshot(game.path);
+  run_result run = run_program(KORVANE_BINARY, game.path, "1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("\x1b[22;1HThis does not look like the game's directory: none of its "
+                            "files is here.\x1b[23;1HNothing was changed.\x1b[24;1H"),
+            std::string::npos);
+  EXPECT_EQ(snapshot(game.path), before);
+}
+
 }  // namespace

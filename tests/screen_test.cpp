@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include <filesystem>
+
 #include "program.h"
+#include "standin.h"
 #include "terminal.h"
 
 namespace {
@@ -17,12 +20,13 @@ std::string at(int column, const std::string& text) {
 }
 
 struct ScreenTest : testing::Test {
-  temp_dir game;
-  void SetUp() override { write_file(game / "keep.txt", "untouched"); }
+  temp_dir root;
+  std::string game = root / "game";
+  void SetUp() override { make_standin(game, {}); }
 };
 
 TEST_F(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
-  terminal_session term(KORVANE_BINARY, game.path);
+  terminal_session term(KORVANE_BINARY, game);
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
   const std::pair<int, std::string> drawn[] = {
       {6, at(30, "KORVANE")},
@@ -46,11 +50,11 @@ TEST_F(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
   EXPECT_EQ(term.row(20), at(1, ""));
   EXPECT_EQ(term.cursor_column(), 20);
   EXPECT_EQ(term.cursor_row(), 18);
-  EXPECT_NE(status, 2);
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
-  terminal_session term(KORVANE_BINARY, game.path);
+  terminal_session term(KORVANE_BINARY, game);
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
   term.type("x");
   ASSERT_TRUE(term.wait_for([&] { return term.row(16) == at(20, "x"); }));
@@ -72,7 +76,7 @@ TEST_F(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
 }
 
 TEST_F(ScreenTest, EnterAloneAsksAgain) {
-  terminal_session term(KORVANE_BINARY, game.path);
+  terminal_session term(KORVANE_BINARY, game);
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
   term.type("\n");
   ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 1 && term.waiting_for_key(); }));
@@ -80,15 +84,36 @@ TEST_F(ScreenTest, EnterAloneAsksAgain) {
 }
 
 TEST_F(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
-  auto before = snapshot(game.path);
-  terminal_session term(KORVANE_BINARY, game.path);
+  auto before = snapshot(game);
+  terminal_session term(KORVANE_BINARY, game);
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
   term.type("\x04");
   EXPECT_EQ(term.wait_exit(), 2);
   EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
   EXPECT_EQ(term.cursor_column(), 1);
   EXPECT_EQ(term.cursor_row(), 23);
-  EXPECT_EQ(snapshot(game.path), before);
+  EXPECT_EQ(snapshot(game), before);
+}
+
+TEST_F(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
+  std::filesystem::remove(game + "/p51.gl");
+  std::filesystem::remove(game + "/b26.gl");
+  std::filesystem::create_directory(game + "/b26.gl");
+  terminal_session term(KORVANE_BINARY, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  std::string drawn[21];
+  for (int r = 1; r <= 20; ++r) drawn[r] = term.row(r);
+  term.type("3\n");
+  EXPECT_EQ(term.wait_exit(), 1);
+  for (int r = 1; r <= 20; ++r)
+    if (r != 16) {
+      EXPECT_EQ(term.row(r), drawn[r]) << "row " << r;
+    }
+  EXPECT_EQ(term.row(22),
+            at(1, "2 of 21 load files were not updated: P51.GL (not found); B26.GL (not a file)."));
+  EXPECT_EQ(term.row(23), at(1, ""));
+  EXPECT_EQ(term.cursor_column(), 1);
+  EXPECT_EQ(term.cursor_row(), 23);
 }
 
 }  // namespace

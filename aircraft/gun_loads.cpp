@@ -1,0 +1,55 @@
+#include "aircraft/gun_loads.h"
+
+#include <cstring>
+
+void load_file_name(const ac_data& record, char (&filename)[13]) {
+  std::strcpy(filename, record.acfname);
+  std::strcat(filename, ".GL");
+}
+
+void know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_of_records) {
+  for (std::int16_t i = 0; i < number_of_records; ++i) {
+    char filename[13];
+    load_file_name(records[i], filename);
+    know_name(dir, filename);
+  }
+}
+
+void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_records,
+               game_dir& dir, run_report& report) {
+  char side[4] = "";  // the player's alliance
+  if (std::strcmp(flying_for.fly_for, "GER") == 0) std::strcpy(side, "AX");
+  if (std::strcmp(flying_for.fly_for, "BRT") == 0) std::strcpy(side, "AL");
+  if (std::strcmp(flying_for.fly_for, "USA") == 0) std::strcpy(side, "AL");
+  // No service, no alliance: every aircraft would count as the enemy's.
+  if (side[0] == '\0') return;
+
+  if (number_of_records > 0) report.load_files += number_of_records;
+  for (std::int16_t i = 0; i < number_of_records; ++i) {
+    const ac_data& record = records[i];
+    char filename[13];
+    load_file_name(record, filename);
+
+    game_file inhandle;
+    file_status status = open_for_update(dir, filename, inhandle);
+    if (status != file_status::ok) {
+      note_failure(report, report_step::load_files, filename, status);
+      continue;
+    }
+    std::int32_t offset = 10;
+    for (std::int16_t j = 1; j <= record.total_num_of_guns; ++j) {
+      std::uint16_t input = static_cast<std::uint16_t>(
+          j == 1 ? record.ammo_t1 : (j == 2 ? record.ammo_t2 : record.ammo_t3));
+      if (std::strcmp(record.acside, side) != 0) input = static_cast<std::uint16_t>(input / 3);
+      std::uint16_t put_low = input;
+      std::uint16_t put_hi = static_cast<std::uint16_t>(input / 256);
+      // After a failed write the rest of this file is left as it is.
+      if (status == file_status::ok) status = write_byte(inhandle, offset, put_low);
+      if (status == file_status::ok) status = write_byte(inhandle, offset + 1, put_hi);
+      offset += 20;
+    }
+    file_status closed = close_file(inhandle);
+    if (status == file_status::ok) status = closed;
+    if (status != file_status::ok) note_failure(report, report_step::load_files, filename, status);
+  }
+}

@@ -1,0 +1,166 @@
+#include "aircraft/gun_loads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "standin.h"
+#include "temp_game.h"
+
+namespace {
+
+struct load_case {
+  const char* file;
+  std::vector<unsigned> axis_player;    // slot values for a Luftwaffe player
+  std::vector<unsigned> allied_player;  // and for a Royal Air Force or USAAF player
+};
+
+// clang-format off
+const load_case loads[21] = {
+  {"me_109g.gl", {300, 200}, {100, 66}},
+  {"me_109k.gl", {220, 65}, {73, 21}},
+  {"fw_190a.gl", {400, 188}, {133, 62}},
+  {"fw_190f.gl", {400, 250}, {133, 83}},
+  {"fw_190d.gl", {475, 250}, {158, 83}},
+  {"ju_88.gl", {900, 120, 900}, {300, 40, 300}},
+  {"me_262.gl", {100, 80}, {33, 26}},
+  {"arado.gl", {220, 220}, {73, 73}},
+  {"typhoon.gl", {46, 46}, {140, 140}},
+  {"tempest.gl", {46, 46}, {140, 140}},
+  {"spit_ix.gl", {116, 40}, {350, 120}},
+  {"spit_14.gl", {83, 40}, {250, 120}},
+  {"mos_18.gl", {333, 7}, {1000, 22}},
+  {"mos_vi.gl", {333, 66}, {1000, 200}},
+  {"p51.gl", {133, 90}, {400, 270}},
+  {"p38_j.gl", {166, 50}, {500, 150}},
+  {"p47.gl", {141, 141}, {425, 425}},
+  {"b26.gl", {166, 166, 166, 166, 166, 166}, {500, 500, 500, 500, 500, 500}},
+  {"b25_d.gl", {0, 0, 166, 166, 166, 166}, {0, 0, 500, 500, 500, 500}},
+  {"b17_g.gl", {166, 166, 166, 166, 166, 166}, {500, 500, 500, 500, 500, 500}},
+  {"b24_j.gl", {166, 166, 166, 166, 166, 166}, {500, 500, 500, 500, 500, 500}},
+};
+// clang-format on
+
+side service(const char* code) {
+  side s;
+  std::strcpy(s.fly_for, code);
+  return s;
+}
+
+class GunLoadsTest : public TempGameTest {
+ protected:
+  run_report run(const char* code, const ac_data* records = ac_records, std::int16_t count = 21) {
+    close_game_dir(dir_);
+    dir_ = game_dir{};
+    know_load_files(dir_, records, count);
+    EXPECT_EQ(read_game_dir(dir_), file_status::ok);
+    run_report report;
+    change_gl(service(code), records, count, dir_, report);
+    return report;
+  }
+  // The load file as it was made, with these values in its slots.
+  static std::string patched(int record, const std::vector<unsigned>& slots) {
+    std::string bytes = standin_load_bytes(record);
+    for (size_t k = 0; k < slots.size(); ++k) {
+      bytes[10 + 20 * k] = static_cast<char>(slots[k] & 0xFF);
+      bytes[11 + 20 * k] = static_cast<char>(slots[k] >> 8);
+    }
+    return bytes;
+  }
+};
+
+TEST_F(GunLoadsTest, WritesEverySlotForEachAllianceAndNothingElse) {
+  enter_standin({});
+  for (const char* code : {"GER", "BRT", "USA", "GER"}) {
+    SCOPED_TRACE(code);
+    run_report report = run(code);
+    EXPECT_EQ(report.count, 0);
+    for (int i = 0; i < 21; ++i) {
+      const auto& slots =
+          std::strcmp(code, "GER") == 0 ? loads[i].axis_player : loads[i].allied_player;
+      EXPECT_EQ(get(loads[i].file), patched(i, slots)) << loads[i].file;
+    }
+  }
+}
+
+TEST_F(GunLoadsTest, ASecondRunChangesNothingAndBothAlliedServicesAgree) {
+  enter_standin({});
+  run("BRT");
+  auto after_brt = entries();
+  std::vector<std::string> first;
+  for (const auto& l : loads) first.push_back(get(l.file));
+  run("BRT");
+  run("USA");
+  EXPECT_EQ(entries(), after_brt);
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(get(loads[i].file), first[static_cast<size_t>(i)]);
+}
+
+TEST_F(GunLoadsTest, UpperCaseNamesAreWrittenInPlace) {
+  enter_standin({.upper_case = true});
+  EXPECT_EQ(run("GER").count, 0);
+  EXPECT_EQ(get("ME_262.GL"), patched(6, {100, 80}));
+  EXPECT_EQ(entries().count("me_262.gl"), 0u);
+}
+
+TEST_F(GunLoadsTest, AShortLoadFileEndsJustAfterItsLastSlot) {
+  enter_standin({});
+  std::string start = standin_load_bytes(0).substr(0, 12);
+  put("me_109g.gl", start);
+  run("GER");
+  std::string after = get("me_109g.gl");
+  ASSERT_EQ(after.size(), 32u);
+  EXPECT_EQ(after.substr(0, 10), start.substr(0, 10));
+  EXPECT_EQ(after.substr(10, 2), std::string("\x2c\x01"));
+  EXPECT_EQ(after.substr(30, 2), std::string("\xc8\x00", 2));
+}
+
+TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
+  enter_standin({});
+  std::filesystem::remove("p51.gl");
+  std::filesystem::remove("arado.gl");
+  std::filesystem::create_directory("arado.gl");
+  put("ME_109K.gl", "second spelling");  // beside me_109k.gl: neither is exact
+  run_report report = run("USA");
+
+  ASSERT_EQ(report.count, 3);
+  EXPECT_STREQ(report.entries[0].name, "ME_109K.GL");
+  EXPECT_EQ(report.entries[0].why, reason::ambiguous);
+  EXPECT_STREQ(report.entries[1].name, "ARADO.GL");
+  EXPECT_EQ(report.entries[1].why, reason::not_a_file);
+  EXPECT_STREQ(report.entries[2].name, "P51.GL");
+  EXPECT_EQ(report.entries[2].why, reason::not_found);
+  EXPECT_EQ(report.load_files, 21);
+
+  EXPECT_EQ(entries().count("p51.gl"), 0u) << "a missing load file is not created";
+  EXPECT_TRUE(std::filesystem::is_directory("arado.gl"));
+  EXPECT_EQ(get("me_109k.gl"), standin_load_bytes(1));
+  EXPECT_EQ(get("ME_109K.gl"), "second spelling");
+  EXPECT_EQ(get("b24_j.gl"), patched(20, loads[20].allied_player)) << "the run went on";
+}
+
+TEST_F(GunLoadsTest, RecordsOutsideTheTablesUsualValues) {
+  put("ODD.GL", std::string(60, 'o'));
+  put("NONE.GL", std::string(40, 'n'));
+  ac_data odd[2] = {
+      {"ODD", "", "", 1, "GER", "XX", 3, 0, 0, 80, 0, 0, 22, 0, 0, -1},
+      {"NONE", "", "", 2, "GER", "AX", 0, 0, 0, 300, 0, 0, 0, 0, 0, 0},
+  };
+  run_report report = run("GER", odd, 2);
+  EXPECT_EQ(report.count, 0);
+  // An unknown alliance counts as the enemy's: a third, and -1 is 65535.
+  EXPECT_EQ(get("ODD.GL"), std::string(10, 'o') + std::string("\x1a\x00", 2) +
+                               std::string(18, 'o') + std::string("\x07\x00", 2) +
+                               std::string(18, 'o') + std::string("\x55\x55", 2) +
+                               std::string(8, 'o'));
+  EXPECT_EQ(get("NONE.GL"), std::string(40, 'n'));
+
+  put("ODD.GL", "x");
+  run("GER", odd, 0);
+  run("XYZ", odd, 2);
+  EXPECT_EQ(get("ODD.GL"), "x") << "no records, or no known service: nothing is touched";
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "app/run_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console_fake.h"
+
+namespace {
+
+std::vector<std::string> rows_of(const run_report& report) {
+  char rows[report_max_rows][81];
+  int n = report_rows(report, rows);
+  std::vector<std::string> out;
+  for (int r = 0; r < n; ++r) out.push_back(rows[r]);
+  return out;
+}
+
+run_report load_failures(int count, file_status status) {
+  run_report r;
+  r.load_files = 21;
+  const char* names[] = {"ME_109G.GL", "ME_109K.GL", "FW_190A.GL", "FW_190F.GL", "FW_190D.GL",
+                         "JU_88.GL",   "ME_262.GL",  "ARADO.GL",   "TYPHOON.GL", "TEMPEST.GL",
+                         "SPIT_IX.GL", "SPIT_14.GL", "MOS_18.GL",  "MOS_VI.GL",  "P51.GL",
+                         "P38_J.GL",   "P47.GL",     "B26.GL",     "B25_D.GL",   "B17_G.GL",
+                         "B24_J.GL"};
+  for (int i = 0; i < count; ++i) note_failure(r, report_step::load_files, names[i], status);
+  return r;
+}
+
+struct rows_case {
+  const char* what;
+  run_report report;
+  std::vector<std::string> rows;
+};
+
+TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
+  run_report everything_read_only = load_failures(21, file_status::read_only);
+  for (const char* g : {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"})
+    note_failure(everything_read_only, report_step::gauges, g, file_status::read_only);
+  note_failure(everything_read_only, report_step::rosters, "service0.dat", file_status::read_only);
+  everything_read_only.rosters_kept = true;
+
+  run_report mixed = load_failures(6, file_status::not_found);
+  note_failure(mixed, report_step::load_files, "P47.GL", file_status::ambiguous);
+  note_problem(mixed, report_step::rosters, "service0.dat", reason::unknown_service, 7);
+  mixed.rosters_kept = true;
+
+  run_report unreadable;
+  unreadable.dir_unreadable = true;
+  unreadable.dir_why = reason::read_only;
+
+  const rows_case cases[] = {
+      {"all done", run_report{}, {}},
+      {"two load files",
+       load_failures(2, file_status::not_found),
+       {"2 of 21 load files were not updated: ME_109G.GL, ME_109K.GL (not found)."}},
+      {"mixed",
+       mixed,
+       {"7 of 21 load files were not updated: ME_109G.GL, ME_109K.GL, FW_190A.GL,",
+        "FW_190F.GL, FW_190D.GL, JU_88.GL (not found); P47.GL (ambiguous name). Rosters",
+        "not switched: service0.dat (unknown service byte 7)."}},
+      {"all load files missing",
+       load_failures(21, file_status::not_found),
+       {"21 of 21 load files were not updated: ME_109G.GL, ME_109K.GL, FW_190A.GL,",
+        "FW_190F.GL and 17 more (not found)."}},
+      {"a read-only directory",
+       everything_read_only,
+       {"21 of 21 load files were not updated: ME_109G.GL, ME_109K.GL and 19 more",
+        "(read-only). Gauge files not renamed: gaoil.bm, gaflap.bm and 2 more",
+        "(read-only). Rosters not switched: service0.dat (read-only)."}},
+      {"unreadable",
+       unreadable,
+       {"The game's directory could not be read (read-only).", "Nothing was changed."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rows_of(c.report), c.rows);
+  }
+}
+
+TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
+  run_report r;
+  r.load_files = 21;
+  const file_status kinds[] = {file_status::not_found,     file_status::ambiguous,
+                               file_status::not_a_file,    file_status::read_only,
+                               file_status::not_permitted, file_status::io_error};
+  for (int i = 0; i < 21; ++i) {
+    char name[13];
+    std::snprintf(name, sizeof name, "PLANE%02d.GL", i);
+    note_failure(r, report_step::load_files, name, kinds[i % 6]);
+  }
+  for (int i = 0; i < 4; ++i) note_failure(r, report_step::gauges, "gaoil.bm", kinds[i]);
+  note_failure(r, report_step::rosters, "roster.ger", file_status::no_space);
+  auto rows = rows_of(r);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LE(rows.size(), 3u);
+  for (const auto& row : rows) EXPECT_LE(row.size(), 80u);
+  EXPECT_EQ(rows[0].substr(0, 40), "21 of 21 load files were not updated: 4 ");
+}
+
+TEST(RunReport, IsShownFromRow22WithTheCursorBelowIt) {
+  fake_console::reset("");
+  show_report(load_failures(1, file_status::not_a_file));
+  EXPECT_EQ(fake_console::row(22).substr(0, 61),
+            "1 of 21 load files were not updated: ME_109G.GL (not a file).");
+  EXPECT_EQ(fake_console::cursor_column(), 1);
+  EXPECT_EQ(fake_console::cursor_row(), 23);
+
+  fake_console::reset("");
+  show_report(run_report{});
+  EXPECT_EQ(fake_console::cursor_row(), 1) << "nothing is written when all was done";
+}
+
+}  // namespace

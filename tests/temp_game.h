@@ -1,0 +1,33 @@
+#ifndef KORVANE_TESTS_TEMP_GAME_H
+#define KORVANE_TESTS_TEMP_GAME_H
+
+// A fixture for unit tests of the file steps: each test runs in a fresh
+// current directory, removed afterwards even when an assertion fails.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <set>
+#include <string>
+
+#include "platform/files.h"
+
+class TempGameTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static void put(const std::string& name, const std::string& contents);
+  static std::string get(const std::string& name);
+  static std::set<std::string> entries();
+  // Makes a stand-in game directory inside this one and works in it.
+  void enter_standin(const struct standin_options& options);
+  // Makes the names known and reads the directory, as a run does.
+  void read_dir(std::initializer_list<const char*> names);
+
+  game_dir dir_;
+  std::filesystem::path path_, previous_;
+};
+
+#endif
