@@ -8,6 +8,9 @@
 #include "app/run_report.h"
 #include "app/side.h"
 #include "platform/files.h"
+#include "platform/signals.h"
+#include "switches/gauges.h"
+#include "switches/service.h"
 
 namespace {
 constexpr int exit_done = 0;
@@ -21,12 +24,16 @@ int main() {
   side flying_for = choose_side(will_fly_for);
   if (!is_service(flying_for)) return exit_no_choice;
 
+  hold_interrupts();
   game_dir dir;
   run_report report;
   read_game_files(dir, report, ac_records, number_of_records);
   change_gl(flying_for, ac_records, number_of_records, dir, report);
+  standard_or_metric(flying_for, dir, report);
+  change_service(flying_for, dir, report);
   close_game_dir(dir);
-
   show_report(report);
+  release_interrupts();
+
   return anything_failed(report) ? exit_not_all_done : exit_done;
 }

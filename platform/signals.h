@@ -1,0 +1,10 @@
+#ifndef KORVANE_PLATFORM_SIGNALS_H
+#define KORVANE_PLATFORM_SIGNALS_H
+
+// From the choice on, a run must not stop half-way through the game's files:
+// interrupt, terminate, quit and hang-up wait until they are released, and
+// then take effect as usual.
+void hold_interrupts();
+void release_interrupts();
+
+#endif
