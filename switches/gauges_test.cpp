@@ -1,0 +1,88 @@
+#include "switches/gauges.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "temp_game.h"
+
+namespace {
+
+side service(const char* code) {
+  side s;
+  std::strcpy(s.fly_for, code);
+  return s;
+}
+
+struct gauge_case {
+  std::set<std::string> before;
+  const char* code;
+  std::set<std::string> after;
+};
+
+using GaugesTest = TempGameTest;
+
+TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
+  const std::set<std::string> parked = {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"};
+  const std::set<std::string> active = {"gaoil.bmp", "gaflap.bmp", "gatlg.bmp", "gaugemap.dat"};
+  const gauge_case cases[] = {
+      {parked, "GER", active},
+      {parked, "BRT", parked},
+      {parked, "USA", parked},
+      {active, "GER", active},
+      {active, "BRT", parked},
+      {active, "USA", parked},
+      {{}, "GER", {}},
+      {{}, "USA", {}},
+      // One file missing: the others still switch, and nothing is created.
+      {{"gaoil.bm", "gaflap.bm", "gaugemap.da"},
+       "GER",
+       {"gaoil.bmp", "gaflap.bmp", "gaugemap.dat"}},
+      // Both names of one file: neither moves, for any service.
+      {{"gaoil.bm", "gaoil.bmp", "gaflap.bm", "gatlg.bmp"},
+       "GER",
+       {"gaoil.bm", "gaoil.bmp", "gaflap.bmp", "gatlg.bmp"}},
+      {{"gaoil.bm", "gaoil.bmp", "gaflap.bm", "gatlg.bmp"},
+       "BRT",
+       {"gaoil.bm", "gaoil.bmp", "gaflap.bm", "gatlg.bm"}},
+      // Names in other letter cases; the new name is spelled the program's way.
+      {{"GAOIL.BM", "GaFlap.Bm", "gatlg.BMP", "GAUGEMAP.DAT"},
+       "GER",
+       {"gaoil.bmp", "gaflap.bmp", "gatlg.BMP", "GAUGEMAP.DAT"}},
+      {{"GAOIL.BM", "GaFlap.Bm", "gatlg.BMP", "GAUGEMAP.DAT"},
+       "USA",
+       {"GAOIL.BM", "GaFlap.Bm", "gatlg.bm", "gaugemap.da"}},
+      {{"GAOIL.BMP", "gaoil.bm"}, "BRT", {"GAOIL.BMP", "gaoil.bm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.before) + " " + c.code);
+    for (const auto& n : entries()) std::remove(n.c_str());
+    for (const auto& n : c.before) put(n, "gauge " + n);
+    dir_ = game_dir{};
+    know_gauge_files(dir_);
+    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
+    run_report report;
+    standard_or_metric(service(c.code), dir_, report);
+    close_game_dir(dir_);
+    EXPECT_EQ(entries(), c.after);
+    EXPECT_EQ(report.count, 0) << "nothing to do is not a failure";
+  }
+}
+
+TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
+  put("GAOIL.BM", "1");
+  put("Gaoil.bm", "2");
+  put("gatlg.bm", "3");
+  know_gauge_files(dir_);
+  ASSERT_EQ(read_game_dir(dir_), file_status::ok);
+  run_report report;
+  standard_or_metric(service("GER"), dir_, report);
+  ASSERT_EQ(report.count, 1);
+  EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
+  EXPECT_EQ(report.entries[0].why, reason::ambiguous);
+  EXPECT_EQ(entries(), (std::set<std::string>{"GAOIL.BM", "Gaoil.bm", "gatlg.bmp"}));
+}
+
+}  // namespace

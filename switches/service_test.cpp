@@ -1,0 +1,275 @@
+#include "switches/service.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+#include "standin.h"
+#include "temp_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using files = std::map<std::string, std::string>;
+
+side service(const char* code) {
+  side s;
+  std::strcpy(s.fly_for, code);
+  return s;
+}
+
+const char* const codes[3] = {"USA", "BRT", "GER"};  // by service byte
+const char* const saved_names[3] = {"roster.usa", "roster.brt", "roster.ger"};
+const char* const backup_names[3] = {"usa.bak", "brt.bak", "ger.bak"};
+
+class ServiceTest : public TempGameTest {
+ protected:
+  // The directory's regular files but the service file.
+  static files rosters() {
+    files out;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.is_regular_file() && e.path().filename() != "service0.dat")
+        out[e.path().filename().string()] = get(e.path().filename().string());
+    return out;
+  }
+  static void lay_out(int byte, const files& before) {
+    for (const auto& n : entries()) fs::remove_all(n);
+    put("service0.dat", standin_service_bytes(byte));
+    for (const auto& [name, contents] : before) put(name, contents);
+  }
+  static int service_byte() { return static_cast<unsigned char>(get("service0.dat").at(6)); }
+
+  run_report run(const char* code) {
+    close_game_dir(dir_);
+    dir_ = game_dir{};
+    know_service_files(dir_);
+    EXPECT_EQ(read_game_dir(dir_), file_status::ok);
+    run_report report;
+    change_service(service(code), dir_, report);
+    return report;
+  }
+};
+
+struct switch_case {
+  const char* what;
+  int byte_before;
+  const char* code;
+  files before;
+  files after;
+  int byte_after;
+};
+
+TEST_F(ServiceTest, SavesTheActiveRosterAndActivatesTheChosenOne) {
+  const switch_case cases[] = {
+      {"to another service",
+       2,
+       "BRT",
+       {{"roster.dat", "D"}, {"roster.brt", "T"}},
+       {{"roster.ger", "D"}, {"roster.dat", "T"}},
+       1},
+      {"the same service again",
+       1,
+       "BRT",
+       {{"roster.dat", "D"}, {"brt.bak", "old"}},
+       {{"roster.dat", "D"}},
+       1},
+      {"the same service, with a saved roster of it",
+       1,
+       "BRT",
+       {{"roster.dat", "D"}, {"roster.brt", "S"}, {"brt.bak", "old"}},
+       {{"roster.dat", "D"}, {"brt.bak", "S"}},
+       1},
+      {"a service never flown", 1, "USA", {{"roster.dat", "D"}}, {{"roster.brt", "D"}}, 0},
+      {"an earlier saved roster and backup",
+       0,
+       "BRT",
+       {{"roster.dat", "D"}, {"roster.usa", "S"}, {"usa.bak", "old"}, {"roster.brt", "T"}},
+       {{"usa.bak", "S"}, {"roster.usa", "D"}, {"roster.dat", "T"}},
+       1},
+      {"first run, same service", 2, "GER", {{"roster.dat", "D"}}, {{"roster.dat", "D"}}, 2},
+      {"first run, other service", 2, "USA", {{"roster.dat", "D"}}, {{"roster.ger", "D"}}, 0},
+      {"no active roster",
+       1,
+       "USA",
+       {{"roster.brt", "S"}, {"roster.usa", "T"}},
+       {{"brt.bak", "S"}, {"roster.dat", "T"}},
+       0},
+      {"no active roster, same service", 1, "BRT", {{"roster.brt", "S"}}, {{"brt.bak", "S"}}, 1},
+      {"the third service is left alone",
+       2,
+       "BRT",
+       {{"roster.dat", "D"}, {"roster.usa", "U"}, {"usa.bak", "UB"}},
+       {{"roster.ger", "D"}, {"roster.usa", "U"}, {"usa.bak", "UB"}},
+       1},
+      {"upper-case names",
+       2,
+       "BRT",
+       {{"ROSTER.DAT", "D"}, {"ROSTER.BRT", "T"}, {"GER.BAK", "old"}},
+       {{"roster.ger", "D"}, {"roster.dat", "T"}},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lay_out(c.byte_before, c.before);
+    run_report report = run(c.code);
+    EXPECT_EQ(report.count, 0);
+    EXPECT_FALSE(report.rosters_kept);
+    EXPECT_EQ(rosters(), c.after);
+    std::string expected = standin_service_bytes(c.byte_after);
+    EXPECT_EQ(get("service0.dat"), expected) << "only the service byte changes";
+  }
+}
+
+TEST_F(ServiceTest, ASevenByteServiceFileKeepsItsLength) {
+  put("service0.dat", std::string("abcdef\x02", 7));
+  put("roster.dat", "D");
+  run("USA");
+  EXPECT_EQ(get("service0.dat"), std::string("abcdef\x00", 7));
+}
+
+struct kept_case {
+  const char* what;
+  std::function<void()> lay_out;
+  const char* name;  // the file the report names first
+  reason why;
+};
+
+TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
+  const files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
+  const kept_case cases[] = {
+      {"no service file", [&] { lay_out(2, start), fs::remove("service0.dat"); }, "service0.dat",
+       reason::not_found},
+      {"a folder for a service file",
+       [&] { lay_out(2, start), fs::remove("service0.dat"), fs::create_directory("service0.dat"); },
+       "service0.dat", reason::not_a_file},
+      {"a service file too short", [&] { lay_out(2, start), put("service0.dat", "SERVIC"); },
+       "service0.dat", reason::too_short},
+      {"an unknown service byte", [&] { lay_out(7, start); }, "service0.dat",
+       reason::unknown_service},
+      {"the backup name cannot be freed",
+       [&] { lay_out(2, start), fs::create_directory("ger.bak"); }, "ger.bak", reason::not_a_file},
+      {"an ambiguous active roster",
+       [&] {
+         lay_out(2, {{"ROSTER.DAT", "D"}, {"Roster.Dat", "D2"}, {"roster.brt", "T"}});
+       },
+       "roster.dat", reason::ambiguous},
+      {"an ambiguous saved roster of the chosen service",
+       [&] {
+         lay_out(2, {{"roster.dat", "D"}, {"ROSTER.BRT", "T"}, {"Roster.Brt", "T2"}});
+       },
+       "roster.brt", reason::ambiguous},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.lay_out();
+    files before = rosters();
+    std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";
+    auto names_before = entries();
+    run_report report = run("BRT");
+    EXPECT_TRUE(report.rosters_kept);
+    ASSERT_GE(report.count, 1);
+    EXPECT_STREQ(report.entries[0].name, c.name);
+    EXPECT_EQ(report.entries[0].why, c.why);
+    if (c.why == reason::unknown_service) {
+      EXPECT_EQ(report.entries[0].value, 7);
+    }
+    // Same files, under the same names: at most a backup that the stash would free.
+    files after = rosters();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(entries(), names_before);
+    if (!service_before.empty()) {
+      EXPECT_EQ(get("service0.dat"), service_before);
+    }
+  }
+}
+
+// The effect of one run on the roster files, for recorded service x and chosen y.
+files model_run(const files& f, int x, int y) {
+  auto take = [&](const std::string& n) {
+    auto it = f.find(n);
+    return it == f.end() ? std::string() : it->second;
+  };
+  files out = f;
+  std::string d = take("roster.dat"), s = take(saved_names[x]), t = take(saved_names[y]);
+  out.erase("roster.dat");
+  out.erase(saved_names[x]);
+  out.erase(backup_names[x]);
+  out.erase(saved_names[y]);
+  auto set = [&](const std::string& n, const std::string& v) {
+    if (!v.empty()) out[n] = v;
+  };
+  set(backup_names[x], s);
+  if (y != x) {
+    set("roster.dat", t);
+    set(saved_names[x], d);
+  } else {
+    set("roster.dat", d);
+  }
+  return out;
+}
+
+// Rosters carry their service's code, so that a test can tell whose they are.
+std::string owner(const std::string& contents) {
+  return contents.substr(0, 3);
+}
+
+TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
+  std::mt19937 random(20261222);
+  int roster_number = 0;
+  for (int sequence = 0; sequence < 150; ++sequence) {
+    SCOPED_TRACE("sequence " + std::to_string(sequence));
+    int byte = static_cast<int>(random() % 3);
+    files start;
+    auto new_roster = [&](int s) {
+      return std::string(codes[s]) + std::to_string(++roster_number);
+    };
+    if (random() % 5) start["roster.dat"] = new_roster(byte);
+    for (int s = 0; s < 3; ++s) {
+      if (random() % 2) start[saved_names[s]] = new_roster(s);
+      if (random() % 3 == 0) start[backup_names[s]] = new_roster(s);
+    }
+    lay_out(byte, start);
+    // Some sequences have a folder where a roster file would go: then only
+    // the promises hold, not the tables.
+    bool obstacle = random() % 4 == 0;
+    if (obstacle) {
+      const char* name = random() % 2 ? backup_names[random() % 3] : saved_names[random() % 3];
+      fs::remove(name);
+      fs::create_directory(name);
+    }
+
+    for (int r = 0; r < 8; ++r) {
+      int y = static_cast<int>(random() % 3);
+      files before = rosters();
+      int x = service_byte();
+      run_report report = run(codes[y]);
+      files after = rosters();
+      int byte_after = service_byte();
+      SCOPED_TRACE(std::string("run ") + std::to_string(r) + ": " + codes[x] + " to " + codes[y]);
+
+      if (!obstacle) {
+        EXPECT_EQ(after, model_run(before, x, y));
+        EXPECT_EQ(byte_after, y);
+        EXPECT_EQ(report.count, 0);
+      }
+      if (after.count("roster.dat")) {
+        EXPECT_EQ(owner(after["roster.dat"]), codes[byte_after]);
+      }
+      std::multiset<std::string> kept;
+      for (const auto& [n, v] : after) kept.insert(v);
+      for (const auto& [n, v] : before)
+        if (n != backup_names[x]) {
+          EXPECT_EQ(kept.count(v), 1u) << n << " was lost";
+        }
+    }
+  }
+}
+
+}  // namespace
