@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,18 +21,15 @@ temp_dir::temp_dir() {
 
 temp_dir::~temp_dir() {
   std::error_code ignored;
-  // A test may leave read-only folders behind; make them removable first.
-  for (auto it = fs::recursive_directory_iterator(path, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(path, ignored);
 }
 
-run_result run_program(const std::string& program, const std::string& dir,
-                       const std::string& input) {
+started_program start_program(const std::vector<std::string>& argv, const std::string& dir,
+                              const std::vector<std::string>& environment) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
@@ -39,30 +37,45 @@ run_result run_program(const std::string& program, const std::string& dir,
     close(in[1]);
     close(out[0]);
     close(out[1]);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   close(in[0]);
   close(out[1]);
-  // The program reads at most what it needs; a write it never reads must not block us.
+  return {pid, in[1], out[0]};
+}
+
+run_result finish_program(started_program& program, const std::string& input) {
+  // The program reads only what it needs; input it never reads must not stop us.
   signal(SIGPIPE, SIG_IGN);
   size_t done = 0;
   while (done < input.size()) {
-    ssize_t n = write(in[1], input.data() + done, input.size() - done);
+    ssize_t n = write(program.input, input.data() + done, input.size() - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  close(in[1]);
+  close(program.input);
   run_result result{0, {}};
   char buffer[4096];
   ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
-  close(out[0]);
+  while ((n = read(program.output, buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<size_t>(n));
+  close(program.output);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(program.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+run_result run_program(const std::string& program, const std::string& dir, const std::string& input,
+                       const std::vector<std::string>& environment) {
+  started_program p = start_program({program}, dir, environment);
+  return finish_program(p, input);
 }
 
 std::map<std::string, std::string> snapshot(const std::string& dir) {

@@ -3,8 +3,11 @@
 
 // Helpers for tests that run the built program in a directory of their own.
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary folder, removed with its contents.
 struct temp_dir {
@@ -21,9 +24,22 @@ struct run_result {
   std::string output;
 };
 
+// A program started in `dir` with pipes for its standard input and output;
+// `environment` entries ("NAME=value") are added to the test's own.
+struct started_program {
+  pid_t pid;
+  int input;
+  int output;
+};
+started_program start_program(const std::vector<std::string>& argv, const std::string& dir,
+                              const std::vector<std::string>& environment = {});
+// Writes `input` and closes it, reads all output, and waits for the end.
+run_result finish_program(started_program& program, const std::string& input);
+
 // Runs the program in `dir` with `input` piped to its standard input.
 run_result run_program(const std::string& program, const std::string& dir,
-                       const std::string& input);
+                       const std::string& input,
+                       const std::vector<std::string>& environment = {});
 
 // Every entry of a directory: name to contents ("<dir>" for a folder).
 std::map<std::string, std::string> snapshot(const std::string& dir);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <signal.h>
+
 #include <filesystem>
 
 #include "program.h"
@@ -92,6 +94,16 @@ TEST_F(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
   EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
   EXPECT_EQ(term.cursor_column(), 1);
   EXPECT_EQ(term.cursor_row(), 23);
+  EXPECT_EQ(snapshot(game), before);
+}
+
+TEST_F(ScreenTest, CtrlCAtThePromptEndsAtOnceWithNothingChanged) {
+  auto before = snapshot(game);
+  terminal_session term(KORVANE_BINARY, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  term.type("2");
+  term.interrupt();
+  EXPECT_EQ(term.wait_exit(), 128 + SIGINT);
   EXPECT_EQ(snapshot(game), before);
 }
 

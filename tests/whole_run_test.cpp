@@ -1,0 +1,171 @@
+// Whole runs of the built program in stand-in game directories.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "program.h"
+#include "standin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dir_contents = std::map<std::string, std::string>;
+
+// Slot 1 and 2 of two load files, enough to tell the alliances apart.
+struct service_case {
+  const char* key;
+  std::string me_109g_slots;  // bytes 10, 11 and 30, 31
+  std::string b25_d_slot3;
+  std::vector<std::string> names;  // names that must exist afterwards
+  std::vector<std::string> gone;   // and names that must not
+  int service_byte;
+  std::string active_roster;
+};
+
+std::string slots(const std::string& bytes, size_t a, size_t b) {
+  return bytes.substr(a, 2) + bytes.substr(b, 2);
+}
+
+TEST(WholeRun, EachServiceEndToEnd) {
+  const service_case cases[] = {
+      {"1\n",
+       std::string("\x2c\x01\xc8\x00", 4),
+       std::string("\xa6\x00", 2),
+       {"gaoil.bmp", "gaflap.bmp", "gatlg.bmp", "gaugemap.dat", "roster.dat", "roster.usa",
+        "roster.brt"},
+       {"gaoil.bm", "roster.ger", "ger.bak"},
+       2,
+       standin_roster("ger")},
+      {"2\n",
+       std::string("\x64\x00\x42\x00", 4),
+       std::string("\xf4\x01", 2),
+       {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da", "roster.dat", "roster.ger",
+        "roster.usa"},
+       {"gaoil.bmp", "roster.brt"},
+       1,
+       standin_roster("brt")},
+      {"x3\n",
+       std::string("\x64\x00\x42\x00", 4),
+       std::string("\xf4\x01", 2),
+       {"gaoil.bm", "gaugemap.da", "roster.dat", "roster.ger", "roster.brt"},
+       {"gaugemap.dat", "roster.usa"},
+       0,
+       standin_roster("usa")},
+  };
+  for (bool upper : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.key) + (upper ? " upper case" : ""));
+      temp_dir root;
+      std::string game = root / "game";
+      make_standin(game, {.upper_case = upper});
+      run_result run = run_program(KORVANE_BINARY, game, c.key);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.output.find("\x1b[22;1H"), std::string::npos) << "no report";
+
+      dir_contents after = snapshot(game);
+      auto file = [&](const std::string& lower) -> std::string {
+        for (const auto& [name, contents] : after)
+          if (strcasecmp(name.c_str(), lower.c_str()) == 0) return contents;
+        return "(missing " + lower + ")";
+      };
+      EXPECT_EQ(slots(file("me_109g.gl"), 10, 30), c.me_109g_slots);
+      EXPECT_EQ(file("b25_d.gl").substr(50, 2), c.b25_d_slot3);
+      EXPECT_EQ(file("b25_d.gl").size(), 128u);
+      for (const auto& n : c.names) EXPECT_NE(file(n).rfind("(missing", 0), 0u) << n;
+      for (const auto& n : c.gone) EXPECT_EQ(file(n).rfind("(missing", 0), 0u) << n;
+      EXPECT_EQ(file("roster.dat"), c.active_roster);
+      EXPECT_EQ(file("service0.dat"), standin_service_bytes(c.service_byte));
+      EXPECT_EQ(after.size(), 21u + 4u + 1u + 3u);
+    }
+  }
+}
+
+TEST(WholeRun, TheSameChoiceTwiceChangesNothingMore) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {.other_files = 20});
+  ASSERT_EQ(run_program(KORVANE_BINARY, game, "2\n").status, 0);
+  dir_contents once = snapshot(game);
+  ASSERT_EQ(run_program(KORVANE_BINARY, game, "2\n").status, 0);
+  EXPECT_EQ(snapshot(game), once);
+}
+
+// Runs the program on a read-only file system holding a copy of the stand-in,
+// and copies what it left back out. Needs root, as CI has.
+TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a read-only file system needs root";
+  temp_dir root;
+  std::string game = root / "game", mount_point = root / "mnt", out = root / "out";
+  make_standin(game, {});
+  fs::create_directory(mount_point);
+  fs::create_directory(out);
+  std::string script = "set -e; mount -t tmpfs tmpfs '" + mount_point + "'; cp -a '" + game +
+                       "'/. '" + mount_point + "'; mount -o remount,ro '" + mount_point +
+                       "'; cd '" + mount_point + "'; status=0; printf '3\\n' | '" + KORVANE_BINARY +
+                       "' || status=$?; cp -a . '" + out + "'; exit $status";
+  started_program p = start_program({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, root.path);
+  run_result run = finish_program(p, "");
+  if (run.status > 1 && run.output.find("\x1b[22;1H") == std::string::npos)
+    GTEST_SKIP() << "no private mount namespace here (status " << run.status << ")";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(snapshot(out), snapshot(game));
+  EXPECT_NE(run.output.find("21 of 21 load files were not updated"), std::string::npos);
+  EXPECT_NE(run.output.find("(read-only)"), std::string::npos);
+  EXPECT_NE(run.output.find("Rosters not switched"), std::string::npos);
+}
+
+TEST(WholeRun, AServiceByteThatCannotBeWrittenPutsTheRostersBack) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  dir_contents before = snapshot(game);
+  run_result run =
+      run_program(KORVANE_BINARY, game, "2\n",
+                  {"LD_PRELOAD=" FAIL_SERVICE_WRITE, "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("Rosters not switched: service0.dat (I/O error)."), std::string::npos);
+  dir_contents after = snapshot(game);
+  for (const char* n : {"roster.dat", "roster.brt", "roster.usa", "service0.dat"})
+    EXPECT_EQ(after[n], before[n]) << n;
+  EXPECT_EQ(after.count("roster.ger"), 0u);
+}
+
+// An interrupt from the choice on waits for the file steps: a run is either
+// not begun or whole, never stopped between them.
+TEST(WholeRun, ASignalNeverStopsARunHalfWay) {
+  temp_dir root;
+  make_standin(root / "reference", {});
+  ASSERT_EQ(run_program(KORVANE_BINARY, root / "reference", "3\n").status, 0);
+  dir_contents whole = snapshot(root / "reference");
+
+  std::mt19937 random(7);
+  int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  int stopped_before = 0, stopped_after = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::string game = root / ("game" + std::to_string(trial));
+    make_standin(game, {});
+    dir_contents untouched = snapshot(game);
+    started_program p = start_program({KORVANE_BINARY}, game);
+    ASSERT_EQ(write(p.input, "3\n", 2), 2);
+    usleep(static_cast<useconds_t>(random() % 1500));
+    kill(p.pid, signals[trial % 4]);
+    run_result run = finish_program(p, "");
+    dir_contents after = snapshot(game);
+    SCOPED_TRACE("trial " + std::to_string(trial) + ", status " + std::to_string(run.status));
+    EXPECT_TRUE(after == untouched || after == whole);
+    if (run.status != 0) (after == untouched ? stopped_before : stopped_after)++;
+  }
+  std::printf("stopped before the choice took effect: %d, held until the end: %d\n", stopped_before,
+              stopped_after);
+}
+
+}  // namespace
