@@ -66,10 +66,10 @@ std::string service_byte(const std::map<std::string, std::string>& files) {
 int changes(const std::string& before_dir, const std::string& after_dir) {
   auto before = read_dir(before_dir);
   auto after = read_dir(after_dir);
-  std::printf("%-12s %-32s %s\n", "Load file", "Ammunition slots before", "after");
+  std::printf("%-12s %-36s %s\n", "Load file", "Ammunition slots before", "after");
   for (const ac_data& r : ac_records) {
     std::string name = std::string(r.acfname) + ".GL";
-    std::printf("%-12s %-32s %s\n", name.c_str(), slots(before, name, r.total_num_of_guns).c_str(),
+    std::printf("%-12s %-36s %s\n", name.c_str(), slots(before, name, r.total_num_of_guns).c_str(),
                 slots(after, name, r.total_num_of_guns).c_str());
   }
   std::printf("\nFiles that took new names:\n");
@@ -77,7 +77,8 @@ int changes(const std::string& before_dir, const std::string& after_dir) {
   for (const auto& [name, contents] : before) {
     if (after.count(name) && after.at(name) == contents) continue;
     for (const auto& [new_name, new_contents] : after)
-      if (new_contents == contents && !before.count(new_name)) {
+      if (new_name != name && new_contents == contents &&
+          (!before.count(new_name) || before.at(new_name) != contents)) {
         std::printf("  %-14s -> %s\n", name.c_str(), new_name.c_str());
         any = true;
       }

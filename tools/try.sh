@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds KORVANE and runs it in a fresh stand-in game directory inside the build tree.
+# Builds KORVANE, runs it in a fresh stand-in game directory inside the build
+# tree, and then shows what the run changed there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+cmake --build build -j "$(nproc)" --target korvane korvane-standin >/dev/null
 game=build/standin-game
-rm -rf "$game"
-mkdir -p "$game"
+rm -rf "$game" "$game.before"
+build/korvane-standin make "$game"
+cp -a "$game" "$game.before"
 status=0
 (cd "$game" && ../korvane) || status=$?
 echo
-echo "KORVANE ended with status $status in $game"
+echo "KORVANE ended with status $status. What it changed in $game:"
+echo
+build/korvane-standin changes "$game.before" "$game"
