@@ -122,22 +122,29 @@ TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
   std::filesystem::remove("p51.gl");
   std::filesystem::remove("arado.gl");
   std::filesystem::create_directory("arado.gl");
-  put("ME_109K.gl", "second spelling");  // beside me_109k.gl: neither is exact
+  bool two_spellings = names_differ_by_case();
+  if (two_spellings) put("ME_109K.gl", "second spelling");  // beside me_109k.gl: neither is exact
   run_report report = run("USA");
 
-  ASSERT_EQ(report.count, 3);
-  EXPECT_STREQ(report.entries[0].name, "ME_109K.GL");
-  EXPECT_EQ(report.entries[0].why, reason::ambiguous);
-  EXPECT_STREQ(report.entries[1].name, "ARADO.GL");
-  EXPECT_EQ(report.entries[1].why, reason::not_a_file);
-  EXPECT_STREQ(report.entries[2].name, "P51.GL");
-  EXPECT_EQ(report.entries[2].why, reason::not_found);
+  struct expected {
+    const char* name;
+    reason why;
+  };
+  std::vector<expected> want = {{"ARADO.GL", reason::not_a_file}, {"P51.GL", reason::not_found}};
+  if (two_spellings) want.insert(want.begin(), {"ME_109K.GL", reason::ambiguous});
+  ASSERT_EQ(report.count, static_cast<int>(want.size()));
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_STREQ(report.entries[i].name, want[i].name);
+    EXPECT_EQ(report.entries[i].why, want[i].why);
+  }
   EXPECT_EQ(report.load_files, 21);
 
   EXPECT_EQ(entries().count("p51.gl"), 0u) << "a missing load file is not created";
   EXPECT_TRUE(std::filesystem::is_directory("arado.gl"));
-  EXPECT_EQ(get("me_109k.gl"), standin_load_bytes(1));
-  EXPECT_EQ(get("ME_109K.gl"), "second spelling");
+  if (two_spellings) {
+    EXPECT_EQ(get("me_109k.gl"), standin_load_bytes(1));
+    EXPECT_EQ(get("ME_109K.gl"), "second spelling");
+  }
   EXPECT_EQ(get("b24_j.gl"), patched(20, loads[20].allied_player)) << "the run went on";
 }
 

@@ -39,6 +39,8 @@ void add_words(text& t, reason why, int value) {
       return t.add("read-only");
     case reason::not_permitted:
       return t.add("not permitted");
+    case reason::in_use:
+      return t.add("in use");
     case reason::no_space:
       return t.add("disk full");
     case reason::io_error:
@@ -187,6 +189,8 @@ reason reason_of(file_status status) {
       return reason::read_only;
     case file_status::not_permitted:
       return reason::not_permitted;
+    case file_status::in_use:
+      return reason::in_use;
     case file_status::no_space:
       return reason::no_space;
     case file_status::io_error:

@@ -14,6 +14,7 @@ enum class reason {
   not_a_file,
   read_only,
   not_permitted,
+  in_use,
   no_space,
   io_error,
   failed,

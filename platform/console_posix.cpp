@@ -1,16 +1,13 @@
-// Console on a terminal that understands the ECMA-48 control sequences:
-//   CUP  ESC [ row ; column H   cursor position
-//   ED   ESC [ 2 J              erase the whole display
-//   EL   ESC [ K                erase from the cursor to the end of the line
-// The terminal keeps its own line-buffered, echoing mode: typing, echo and
-// line editing are the terminal's, and a read returns one byte of its line.
+// Console on a terminal, by way of its control sequences. The terminal keeps
+// its own line-buffered, echoing mode: typing, echo and line editing are the
+// terminal's, and a read returns one byte of its line.
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/ecma48.h"
 
 namespace {
 
@@ -28,18 +25,18 @@ void write_all(const char* bytes, size_t length) {
 }  // namespace
 
 void clrscr() {
-  write_all("\x1b[2J\x1b[H", 7);
+  write_all(erase_display_and_home, sizeof erase_display_and_home - 1);
 }
 
 void gotoxy(int column, int row) {
   if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
   char sequence[16];
-  int length = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH", row, column);
+  int length = cursor_position(sequence, sizeof sequence, column, row);
   write_all(sequence, static_cast<size_t>(length));
 }
 
 void clreol() {
-  write_all("\x1b[K", 3);
+  write_all(erase_to_end_of_line, sizeof erase_to_end_of_line - 1);
 }
 
 void put_text(const char* text) {

@@ -1,6 +1,8 @@
 #ifndef KORVANE_PLATFORM_FILES_H
 #define KORVANE_PLATFORM_FILES_H
 
+#include <cstdint>
+
 // The game's files in the current directory. Names match without regard to
 // ASCII letter case; an entry spelled exactly as asked is used first. The
 // directory is read once: every name the run touches is made known before
@@ -12,6 +14,7 @@ enum class file_status {
   not_found,      // no entry by that name
   ambiguous,      // two or more entries match ignoring case, none exactly
   taken,          // rename: an entry already has the new name, in some case
+  in_use,         // another program holds the file open and will not share it
   not_a_file,     // a folder or other entry that is not a regular file
   read_only,      // read-only file system, file or directory
   not_permitted,  // the system refused it for another reason of rights
@@ -33,13 +36,13 @@ struct known_name {
 };
 
 struct game_dir {
-  int handle = -1;  // the open directory
+  std::intptr_t handle = -1;  // the open directory, where the system has one
   known_name names[max_game_names];
   int count = 0;
 };
 
 struct game_file {
-  int handle = -1;
+  std::intptr_t handle = -1;
 };
 
 // Adds a name that the run may touch; call before read_game_dir.

@@ -13,6 +13,10 @@
 
 namespace {
 
+int fd(std::intptr_t handle) {
+  return static_cast<int>(handle);
+}
+
 file_status status_of(int error) {
   switch (error) {
     case ENOENT:
@@ -29,6 +33,8 @@ file_status status_of(int error) {
       return file_status::read_only;
     case EPERM:
       return file_status::not_permitted;
+    case EBUSY:
+      return file_status::in_use;
     case ENOSPC:
     case EDQUOT:
       return file_status::no_space;
@@ -41,7 +47,7 @@ file_status status_of(int error) {
 
 file_status list_entries(game_dir& dir) {
   clear_entries(dir);
-  int listing = dup(dir.handle);
+  int listing = dup(fd(dir.handle));
   if (listing < 0) return status_of(errno);
   DIR* d = fdopendir(listing);
   if (!d) {
@@ -81,12 +87,12 @@ file_status read_game_dir(game_dir& dir) {
 
 file_status sync_game_dir(game_dir& dir) {
   if (dir.handle < 0) return file_status::failed;
-  if (fsync(dir.handle) == 0 || errno == EINVAL) return file_status::ok;
+  if (fsync(fd(dir.handle)) == 0 || errno == EINVAL) return file_status::ok;
   return status_of(errno);
 }
 
 void close_game_dir(game_dir& dir) {
-  if (dir.handle >= 0) close(dir.handle);
+  if (dir.handle >= 0) close(fd(dir.handle));
   dir.handle = -1;
 }
 
@@ -99,7 +105,7 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   if (found != file_status::ok) return found;
   // Taken in any letter case counts, as the game would see the same file.
   if (dir.names[to].matches > 0) return file_status::taken;
-  if (rename_noreplace(dir.handle, on_disk, new_name) != 0) return status_of(errno);
+  if (rename_noreplace(fd(dir.handle), on_disk, new_name) != 0) return status_of(errno);
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
   return file_status::ok;
@@ -112,7 +118,7 @@ file_status remove_file(game_dir& dir, const char* name) {
   file_status found = resolve(dir, i, on_disk);
   if (found != file_status::ok) return found;
   // Without AT_REMOVEDIR a folder is refused.
-  if (unlinkat(dir.handle, on_disk, 0) != 0) return status_of(errno);
+  if (unlinkat(fd(dir.handle), on_disk, 0) != 0) return status_of(errno);
   note_gone(dir, i, on_disk);
   return file_status::ok;
 }
@@ -125,14 +131,14 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   file_status found = resolve(dir, i, on_disk);
   if (found != file_status::ok) return found;
   // O_NONBLOCK so that a FIFO under the name cannot hold the run up.
-  int fd = openat(dir.handle, on_disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return status_of(errno);
+  int opened = openat(fd(dir.handle), on_disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (opened < 0) return status_of(errno);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(opened);
     return file_status::not_a_file;
   }
-  file.handle = fd;
+  file.handle = opened;
   return file_status::ok;
 }
 
@@ -140,7 +146,7 @@ file_status write_byte(game_file& file, long offset, unsigned value) {
   if (file.handle < 0 || offset < 0) return file_status::failed;
   unsigned char byte = static_cast<unsigned char>(value & 0xFF);
   for (;;) {
-    ssize_t n = pwrite(file.handle, &byte, 1, offset);
+    ssize_t n = pwrite(fd(file.handle), &byte, 1, offset);
     if (n == 1) return file_status::ok;
     if (n < 0 && errno == EINTR) continue;
     return n < 0 ? status_of(errno) : file_status::failed;
@@ -150,7 +156,7 @@ file_status write_byte(game_file& file, long offset, unsigned value) {
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
   if (file.handle < 0 || offset < 0) return file_status::failed;
   for (;;) {
-    ssize_t n = pread(file.handle, &value, 1, offset);
+    ssize_t n = pread(fd(file.handle), &value, 1, offset);
     if (n == 1) return file_status::ok;
     if (n == 0) return file_status::end_of_file;
     if (errno == EINTR) continue;
@@ -160,13 +166,13 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
 
 file_status flush_file(game_file& file) {
   if (file.handle < 0) return file_status::failed;
-  if (fsync(file.handle) == 0 || errno == EINVAL) return file_status::ok;
+  if (fsync(fd(file.handle)) == 0 || errno == EINVAL) return file_status::ok;
   return status_of(errno);
 }
 
 file_status close_file(game_file& file) {
   if (file.handle < 0) return file_status::failed;
-  int result = close(file.handle);
+  int result = close(fd(file.handle));
   file.handle = -1;
   // After close the descriptor is gone whatever it said; EINTR loses nothing written.
   if (result == 0 || errno == EINTR) return file_status::ok;

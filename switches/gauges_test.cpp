@@ -72,6 +72,7 @@ TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
 }
 
 TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
+  if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
   put("GAOIL.BM", "1");
   put("Gaoil.bm", "2");
   put("gatlg.bm", "3");

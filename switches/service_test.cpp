@@ -168,6 +168,7 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.why == reason::ambiguous && !names_differ_by_case()) continue;
     c.lay_out();
     files before = rosters();
     std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";

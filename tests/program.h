@@ -37,8 +37,7 @@ started_program start_program(const std::vector<std::string>& argv, const std::s
 run_result finish_program(started_program& program, const std::string& input);
 
 // Runs the program in `dir` with `input` piped to its standard input.
-run_result run_program(const std::string& program, const std::string& dir,
-                       const std::string& input,
+run_result run_program(const std::string& program, const std::string& dir, const std::string& input,
                        const std::vector<std::string>& environment = {});
 
 // Every entry of a directory: name to contents ("<dir>" for a folder).

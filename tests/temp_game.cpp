@@ -2,16 +2,17 @@
 
 #include "standin.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
 void TempGameTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "korvane-unit-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  path_ = pattern;
+  std::random_device random;
+  do {
+    path_ = fs::temp_directory_path() / ("korvane-unit-" + std::to_string(random()));
+  } while (!fs::create_directory(path_));
   previous_ = fs::current_path();
   fs::current_path(path_);
 }
@@ -36,6 +37,15 @@ std::set<std::string> TempGameTest::entries() {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
   return names;
+}
+
+bool TempGameTest::names_differ_by_case() {
+  put("case-probe", "lower");
+  put("CASE-PROBE", "upper");
+  bool differ = get("case-probe") == "lower";
+  fs::remove("case-probe");
+  fs::remove("CASE-PROBE");
+  return differ;
 }
 
 void TempGameTest::read_dir(std::initializer_list<const char*> names) {

@@ -21,6 +21,8 @@ class TempGameTest : public testing::Test {
   static void put(const std::string& name, const std::string& contents);
   static std::string get(const std::string& name);
   static std::set<std::string> entries();
+  // Whether this file system keeps "a" and "A" apart (Windows does not).
+  static bool names_differ_by_case();
   // Makes a stand-in game directory inside this one and works in it.
   void enter_standin(const struct standin_options& options);
   // Makes the names known and reads the directory, as a run does.

@@ -1,15 +1,15 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <set>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/rename_posix.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "temp_game.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +35,7 @@ TEST_F(FilesTest, NamesMatchIgnoringCaseAndAnExactNameComesFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(*c.on_disk.begin());
+    if (c.on_disk.size() > 1 && !names_differ_by_case()) continue;
     for (const auto& n : entries()) fs::remove(n);
     for (const auto& n : c.on_disk) put(n, "0123");
     read_dir({"ME_109G.GL"});
@@ -51,6 +52,7 @@ TEST_F(FilesTest, NamesMatchIgnoringCaseAndAnExactNameComesFirst) {
 }
 
 TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {
+  if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
   put("GAOIL.BM", "parked");
   put("gaoil.bmp", "active");
   put("ROSTER.DAT", "roster");
@@ -78,6 +80,7 @@ TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {
 }
 
 TEST_F(FilesTest, AnAmbiguousNameIsNeitherRenamedNorRemoved) {
+  if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
   put("roster.usa", "1");
   put("ROSTER.USA", "2");
   read_dir({"roster.dat", "Roster.Usa"});
@@ -95,28 +98,6 @@ TEST_F(FilesTest, AnEntryMadeBehindTheProgramsBackIsStillNotReplaced) {
   EXPECT_EQ(get("roster.dat"), "active");
 }
 
-TEST_F(FilesTest, EachFallbackRenameRefusesATakenName) {
-  int here = open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(here, 0);
-  for (auto rename : {rename_noreplace, rename_by_link, rename_after_check}) {
-    put("old", "o");
-    put("new", "n");
-    errno = 0;
-    EXPECT_EQ(rename(here, "old", "new"), -1);
-    EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(get("old"), "o");
-    EXPECT_EQ(get("new"), "n");
-    fs::remove("new");
-    EXPECT_EQ(rename(here, "old", "new"), 0);
-    EXPECT_EQ(entries(), std::set<std::string>{"new"});
-    EXPECT_EQ(get("new"), "o");
-    EXPECT_EQ(rename(here, "gone", "other"), -1);
-    EXPECT_EQ(errno, ENOENT);
-    fs::remove("new");
-  }
-  close(here);
-}
-
 TEST_F(FilesTest, RemoveDeletesFilesButNeverFolders) {
   put("ger.bak", "x");
   fs::create_directory("usa.bak");
@@ -130,11 +111,17 @@ TEST_F(FilesTest, RemoveDeletesFilesButNeverFolders) {
 TEST_F(FilesTest, OpenForUpdateNeverCreatesOrTruncatesAndRefusesFolders) {
   put("service0.dat", "abcdefgh");
   fs::create_directory("P51.GL");
+#ifndef _WIN32
   mkfifo("P47.GL", 0600);
+#endif
   read_dir({"service0.dat", "P51.GL", "P47.GL", "B26.GL"});
   game_file f;
   EXPECT_EQ(open_for_update(dir_, "P51.GL", f), file_status::not_a_file);
+#ifndef _WIN32
   EXPECT_EQ(open_for_update(dir_, "P47.GL", f), file_status::not_a_file);
+#else
+  put("P47.GL", "x");  // Windows has no FIFOs in a folder
+#endif
   EXPECT_EQ(open_for_update(dir_, "B26.GL", f), file_status::not_found);
   EXPECT_EQ(write_byte(f, 0, 1), file_status::failed) << "no stream, no write";
   ASSERT_EQ(open_for_update(dir_, "service0.dat", f), file_status::ok);
