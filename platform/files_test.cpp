@@ -52,22 +52,17 @@ TEST_F(FilesTest, NamesMatchIgnoringCaseAndAnExactNameComesFirst) {
 }
 
 TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {
-  if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
   put("GAOIL.BM", "parked");
   put("gaoil.bmp", "active");
   put("ROSTER.DAT", "roster");
-  put("a.txt", "1");
-  put("A.TXT", "2");
-  read_dir({"gaoil.bm", "gaoil.bmp", "roster.dat", "roster.ger", "roster.brt", "a.txt", "b.txt"});
+  read_dir({"gaoil.bm", "gaoil.bmp", "roster.dat", "roster.ger", "roster.brt"});
 
   EXPECT_EQ(rename_file(dir_, "gaoil.bm", "gaoil.bmp"), file_status::taken);
   EXPECT_EQ(rename_file(dir_, "roster.brt", "roster.ger"), file_status::not_found);
-  EXPECT_EQ(rename_file(dir_, "a.txt", "b.txt"), file_status::ok) << "the exact name is used";
   EXPECT_EQ(rename_file(dir_, "roster.dat", "roster.ger"), file_status::ok);
   EXPECT_EQ(rename_file(dir_, "roster.ger", "gaoil.bm"), file_status::taken)
       << "taken in another letter case";
-  EXPECT_EQ(entries(),
-            (std::set<std::string>{"GAOIL.BM", "gaoil.bmp", "roster.ger", "A.TXT", "b.txt"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"GAOIL.BM", "gaoil.bmp", "roster.ger"}));
   EXPECT_EQ(get("GAOIL.BM"), "parked");
   EXPECT_EQ(get("gaoil.bmp"), "active");
   EXPECT_EQ(get("roster.ger"), "roster");
@@ -83,10 +78,14 @@ TEST_F(FilesTest, AnAmbiguousNameIsNeitherRenamedNorRemoved) {
   if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
   put("roster.usa", "1");
   put("ROSTER.USA", "2");
-  read_dir({"roster.dat", "Roster.Usa"});
+  put("a.txt", "a");
+  put("A.TXT", "A");
+  read_dir({"roster.dat", "Roster.Usa", "a.txt", "b.txt"});
   EXPECT_EQ(rename_file(dir_, "Roster.Usa", "roster.dat"), file_status::ambiguous);
   EXPECT_EQ(remove_file(dir_, "Roster.Usa"), file_status::ambiguous);
-  EXPECT_EQ(entries(), (std::set<std::string>{"roster.usa", "ROSTER.USA"}));
+  EXPECT_EQ(rename_file(dir_, "a.txt", "b.txt"), file_status::ok) << "the exact name is used";
+  EXPECT_EQ(entries(), (std::set<std::string>{"roster.usa", "ROSTER.USA", "A.TXT", "b.txt"}));
+  EXPECT_EQ(get("b.txt"), "a");
 }
 
 TEST_F(FilesTest, AnEntryMadeBehindTheProgramsBackIsStillNotReplaced) {

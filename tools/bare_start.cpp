@@ -1,2 +1,4 @@
 // The benchmark's yardstick: a C++ program that starts and ends.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
   make_standin(large, {.other_files = 50000});
   compare("Stand-in with 2,000 other files, against a bare process start:", korvane, start, small,
           300, 2.5);
-  compare("Stand-in with 50,000 other files, against a bare program that reads it once:",
-          korvane, listing, large, 60, 1.5);
+  compare("Stand-in with 50,000 other files, against a bare program that reads it once:", korvane,
+          listing, large, 60, 1.5);
   fs::remove_all(work);
   return 0;
 }

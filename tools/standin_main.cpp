@@ -1,6 +1,7 @@
 // korvane-standin: makes a stand-in game directory, and shows what a run changed in one.
 //   korvane-standin make DIR [--others N] [--upper] [--service 0|1|2]
 //   korvane-standin changes BEFORE AFTER
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +30,18 @@ std::map<std::string, std::string> read_dir(const std::string& dir) {
   return files;
 }
 
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 std::string find(const std::map<std::string, std::string>& files, const std::string& name) {
   for (const auto& [n, contents] : files)
-    if (strcasecmp(n.c_str(), name.c_str()) == 0) return n;
+    if (same_name(n, name)) return n;
   return "";
 }
 

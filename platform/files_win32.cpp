@@ -1,0 +1,206 @@
+// Files on Windows. Windows matches names without regard to letter case
+// itself; the directory is still read once, so that a name that is missing,
+// and the spelling of one that is there, are known in advance.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cwchar>
+
+#include "platform/dir_view.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr std::intptr_t listed = 0;  // game_dir.handle once the directory is read
+
+HANDLE handle_of(const game_file& file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+file_status status_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return file_status::not_found;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return file_status::taken;
+    case ERROR_DIRECTORY:
+      return file_status::not_a_file;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return file_status::read_only;
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return file_status::not_permitted;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return file_status::in_use;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return file_status::no_space;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_SECTOR_NOT_FOUND:
+      return file_status::io_error;
+    default:
+      return file_status::failed;
+  }
+}
+
+// The game's names are ASCII: a wide name is the same bytes, widened.
+void widen(const char* name, wchar_t (&wide)[file_name_size]) {
+  int i = 0;
+  for (; name[i] && i < file_name_size - 1; ++i) wide[i] = static_cast<unsigned char>(name[i]);
+  wide[i] = L'\0';
+}
+
+file_status list_entries(game_dir& dir) {
+  clear_entries(dir);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(L"*", FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? file_status::ok : status_of(error);
+  }
+  do {
+    // Only names of 8.3 length or less can be a game file's; others are skipped.
+    size_t length = std::wcslen(found.cFileName);
+    if (length >= file_name_size) continue;
+    char name[file_name_size];
+    bool ascii = true;
+    for (size_t i = 0; i <= length; ++i) {
+      wchar_t c = found.cFileName[i];
+      ascii = ascii && c < 128;
+      name[i] = static_cast<char>(c);
+    }
+    if (ascii) note_entry(dir, name);
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? file_status::ok : status_of(error);
+}
+
+int lookup(game_dir& dir, const char* name) {
+  int i = find_known(dir, name);
+  if (i >= 0 || dir.handle < 0) return i;
+  know_name(dir, name);
+  i = find_known(dir, name);
+  if (i >= 0) list_entries(dir);
+  return i;
+}
+
+bool is_folder(const wchar_t* name) {
+  DWORD attributes = GetFileAttributesW(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+file_status read_game_dir(game_dir& dir) {
+  dir.handle = listed;
+  file_status status = list_entries(dir);
+  if (status != file_status::ok) dir.handle = -1;
+  return status;
+}
+
+// Windows offers no flush of a folder's entries to an ordinary program; NTFS
+// journals them itself.
+file_status sync_game_dir(game_dir& dir) {
+  return dir.handle < 0 ? file_status::failed : file_status::ok;
+}
+
+void close_game_dir(game_dir& dir) {
+  dir.handle = -1;
+}
+
+file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
+  int from = lookup(dir, old_name);
+  int to = lookup(dir, new_name);
+  if (from < 0 || to < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, from, on_disk);
+  if (found != file_status::ok) return found;
+  if (dir.names[to].matches > 0) return file_status::taken;
+  wchar_t old_wide[file_name_size], new_wide[file_name_size];
+  widen(on_disk, old_wide);
+  widen(new_name, new_wide);
+  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
+  if (!MoveFileExW(old_wide, new_wide, 0)) return status_of(GetLastError());
+  note_gone(dir, from, on_disk);
+  note_created(dir, to, new_name);
+  return file_status::ok;
+}
+
+file_status remove_file(game_dir& dir, const char* name) {
+  int i = lookup(dir, name);
+  if (i < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, i, on_disk);
+  if (found != file_status::ok) return found;
+  wchar_t wide[file_name_size];
+  widen(on_disk, wide);
+  if (is_folder(wide)) return file_status::not_a_file;
+  if (!DeleteFileW(wide)) return status_of(GetLastError());
+  note_gone(dir, i, on_disk);
+  return file_status::ok;
+}
+
+file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
+  file.handle = -1;
+  int i = lookup(dir, name);
+  if (i < 0) return file_status::failed;
+  const char* on_disk;
+  file_status found = resolve(dir, i, on_disk);
+  if (found != file_status::ok) return found;
+  wchar_t wide[file_name_size];
+  widen(on_disk, wide);
+  if (is_folder(wide)) return file_status::not_a_file;
+  // Binary and unbuffered by the program: bytes go to the file as they are.
+  HANDLE h = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return file_status::not_a_file;
+  }
+  file.handle = reinterpret_cast<std::intptr_t>(h);
+  return file_status::ok;
+}
+
+file_status write_byte(game_file& file, long offset, unsigned value) {
+  if (file.handle == -1 || offset < 0) return file_status::failed;
+  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  DWORD written = 0;
+  if (!WriteFile(handle_of(file), &byte, 1, &written, &at)) return status_of(GetLastError());
+  return written == 1 ? file_status::ok : file_status::failed;
+}
+
+file_status read_byte(game_file& file, long offset, unsigned char& value) {
+  if (file.handle == -1 || offset < 0) return file_status::failed;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  DWORD read = 0;
+  unsigned char byte;
+  if (!ReadFile(handle_of(file), &byte, 1, &read, &at)) {
+    DWORD error = GetLastError();
+    return error == ERROR_HANDLE_EOF ? file_status::end_of_file : status_of(error);
+  }
+  if (read == 0) return file_status::end_of_file;
+  value = byte;
+  return file_status::ok;
+}
+
+file_status flush_file(game_file& file) {
+  if (file.handle == -1) return file_status::failed;
+  return FlushFileBuffers(handle_of(file)) ? file_status::ok : status_of(GetLastError());
+}
+
+file_status close_file(game_file& file) {
+  if (file.handle == -1) return file_status::failed;
+  BOOL closed = CloseHandle(handle_of(file));
+  file.handle = -1;
+  return closed ? file_status::ok : status_of(GetLastError());
+}

@@ -1,0 +1,41 @@
+// Ctrl-C, Ctrl-Break and closing the console window, held from the choice on
+// until the file steps are done.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/signals.h"
+
+namespace {
+
+volatile LONG held = 0;
+volatile LONG interrupted = 0;
+HANDLE released = nullptr;
+
+// Called on a thread of its own by the system.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (!held) return FALSE;  // the usual handling: end at once
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    InterlockedExchange(&interrupted, 1);
+    return TRUE;
+  }
+  // Closing, log-off and shut-down end the process when this returns:
+  // let the file steps finish first (the system waits a few seconds).
+  WaitForSingleObject(released, 5000);
+  return FALSE;
+}
+
+}  // namespace
+
+void hold_interrupts() {
+  released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  InterlockedExchange(&held, 1);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void release_interrupts() {
+  InterlockedExchange(&held, 0);
+  if (released) SetEvent(released);
+  // A Ctrl-C that came meanwhile ends the program now, as it would have then.
+  if (interrupted) ExitProcess(STATUS_CONTROL_C_EXIT);
+  SetConsoleCtrlHandler(on_console_event, FALSE);
+}
