@@ -78,6 +78,25 @@ run_result run_program(const std::string& program, const std::string& dir, const
   return finish_program(p, input);
 }
 
+run_result run_read_only(const std::string& command, const std::string& game,
+                         const std::string& keys, const std::string& left, bool& skipped,
+                         const std::string& after) {
+  skipped = geteuid() != 0;
+  if (skipped) return {0, {}};
+  std::string mount_point = left + ".mnt";
+  fs::create_directories(mount_point);
+  fs::create_directories(left);
+  std::string script = "mount -t tmpfs tmpfs '" + mount_point + "' || exit 99; cp -a '" + game +
+                       "'/. '" + mount_point + "' && mount -o remount,ro '" + mount_point +
+                       "' && cd '" + mount_point + "' || exit 99; status=0; printf '" + keys +
+                       "' | " + command + " || status=$?; cp -a . '" + left + "'; " + after +
+                       "; exit $status";
+  started_program p = start_program({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, game);
+  run_result result = finish_program(p, "");
+  skipped = result.status == 99 || (result.status == 1 && result.output.empty());
+  return result;
+}
+
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& e : fs::directory_iterator(dir)) {

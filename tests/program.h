@@ -40,6 +40,14 @@ run_result finish_program(started_program& program, const std::string& input);
 run_result run_program(const std::string& program, const std::string& dir, const std::string& input,
                        const std::vector<std::string>& environment = {});
 
+// Runs `command` (a program and its arguments, quoted for the shell) with
+// `keys` piped in, in a copy of `game` on a read-only file system of a
+// private mount namespace, copies what it left there into `left`, and then
+// runs `after` there. Needs root; `skipped` says when this system cannot do it.
+run_result run_read_only(const std::string& command, const std::string& game,
+                         const std::string& keys, const std::string& left, bool& skipped,
+                         const std::string& after = "true");
+
 // Every entry of a directory: name to contents ("<dir>" for a folder).
 std::map<std::string, std::string> snapshot(const std::string& dir);
 

@@ -99,25 +99,16 @@ TEST(WholeRun, TheSameChoiceTwiceChangesNothingMore) {
   EXPECT_EQ(snapshot(game), once);
 }
 
-// Runs the program on a read-only file system holding a copy of the stand-in,
-// and copies what it left back out. Needs root, as CI has.
 TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a read-only file system needs root";
   temp_dir root;
-  std::string game = root / "game", mount_point = root / "mnt", out = root / "out";
+  std::string game = root / "game", left = root / "left";
   make_standin(game, {});
-  fs::create_directory(mount_point);
-  fs::create_directory(out);
-  std::string script = "set -e; mount -t tmpfs tmpfs '" + mount_point + "'; cp -a '" + game +
-                       "'/. '" + mount_point + "'; mount -o remount,ro '" + mount_point +
-                       "'; cd '" + mount_point + "'; status=0; printf '3\\n' | '" + KORVANE_BINARY +
-                       "' || status=$?; cp -a . '" + out + "'; exit $status";
-  started_program p = start_program({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, root.path);
-  run_result run = finish_program(p, "");
-  if (run.status > 1 && run.output.find("\x1b[22;1H") == std::string::npos)
-    GTEST_SKIP() << "no private mount namespace here (status " << run.status << ")";
+  bool skipped;
+  run_result run =
+      run_read_only(std::string("'") + KORVANE_BINARY + "'", game, "3\\n", left, skipped);
+  if (skipped) GTEST_SKIP() << "no read-only mount here: it needs root and mount namespaces";
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(snapshot(out), snapshot(game));
+  EXPECT_EQ(snapshot(left), snapshot(game));
   EXPECT_NE(run.output.find("21 of 21 load files were not updated"), std::string::npos);
   EXPECT_NE(run.output.find("(read-only)"), std::string::npos);
   EXPECT_NE(run.output.find("Rosters not switched"), std::string::npos);

@@ -3,15 +3,15 @@
 # tree, and then shows what the run changed there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target korvane korvane-standin >/dev/null
-game=build/standin-game
+cmake -S . -B build-try -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
+cmake --build build-try -j "$(nproc)" --target korvane korvane-standin >/dev/null
+game=build-try/standin-game
 rm -rf "$game" "$game.before"
-build/korvane-standin make "$game"
+build-try/korvane-standin make "$game"
 cp -a "$game" "$game.before"
 status=0
 (cd "$game" && ../korvane) || status=$?
 echo
 echo "KORVANE ended with status $status. What it changed in $game:"
 echo
-build/korvane-standin changes "$game.before" "$game"
+build-try/korvane-standin changes "$game.before" "$game"
