@@ -98,3 +98,32 @@ bool exists(const game_dir& dir, const char* name) {
   int i = find_known(dir, name);
   return i >= 0 && dir.names[i].matches > 0;
 }
+
+namespace {
+
+int lookup(game_dir& dir, const char* name) {
+  int i = find_known(dir, name);
+  if (i >= 0 || dir.handle < 0) return i;
+  know_name(dir, name);
+  i = find_known(dir, name);
+  if (i >= 0) list_entries(dir);
+  return i;
+}
+
+}  // namespace
+
+file_status locate(game_dir& dir, const char* name, int& index, const char*& on_disk) {
+  index = lookup(dir, name);
+  if (index < 0) return file_status::failed;
+  return resolve(dir, index, on_disk);
+}
+
+file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,
+                          int& to, const char*& on_disk) {
+  to = lookup(dir, new_name);
+  if (to < 0) return file_status::failed;
+  file_status found = locate(dir, old_name, from, on_disk);
+  if (found != file_status::ok) return found;
+  // Taken in any letter case counts: the game would see the same file.
+  return dir.names[to].matches > 0 ? file_status::taken : file_status::ok;
+}

@@ -45,6 +45,8 @@ file_status status_of(int error) {
   }
 }
 
+}  // namespace
+
 file_status list_entries(game_dir& dir) {
   clear_entries(dir);
   int listing = dup(fd(dir.handle));
@@ -62,18 +64,6 @@ file_status list_entries(game_dir& dir) {
   closedir(d);
   return status;
 }
-
-// The known name's place; a name not made known in advance costs a new listing.
-int lookup(game_dir& dir, const char* name) {
-  int i = find_known(dir, name);
-  if (i >= 0 || dir.handle < 0) return i;
-  know_name(dir, name);
-  i = find_known(dir, name);
-  if (i >= 0) list_entries(dir);
-  return i;
-}
-
-}  // namespace
 
 file_status read_game_dir(game_dir& dir) {
   close_game_dir(dir);
@@ -97,14 +87,10 @@ void close_game_dir(game_dir& dir) {
 }
 
 file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
-  int from = lookup(dir, old_name);
-  int to = lookup(dir, new_name);
-  if (from < 0 || to < 0) return file_status::failed;
+  int from, to;
   const char* on_disk;
-  file_status found = resolve(dir, from, on_disk);
+  file_status found = locate_rename(dir, old_name, new_name, from, to, on_disk);
   if (found != file_status::ok) return found;
-  // Taken in any letter case counts, as the game would see the same file.
-  if (dir.names[to].matches > 0) return file_status::taken;
   if (rename_noreplace(fd(dir.handle), on_disk, new_name) != 0) return status_of(errno);
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
@@ -112,10 +98,9 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
 }
 
 file_status remove_file(game_dir& dir, const char* name) {
-  int i = lookup(dir, name);
-  if (i < 0) return file_status::failed;
+  int i;
   const char* on_disk;
-  file_status found = resolve(dir, i, on_disk);
+  file_status found = locate(dir, name, i, on_disk);
   if (found != file_status::ok) return found;
   // Without AT_REMOVEDIR a folder is refused.
   if (unlinkat(fd(dir.handle), on_disk, 0) != 0) return status_of(errno);
@@ -125,10 +110,9 @@ file_status remove_file(game_dir& dir, const char* name) {
 
 file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   file.handle = -1;
-  int i = lookup(dir, name);
-  if (i < 0) return file_status::failed;
+  int i;
   const char* on_disk;
-  file_status found = resolve(dir, i, on_disk);
+  file_status found = locate(dir, name, i, on_disk);
   if (found != file_status::ok) return found;
   // O_NONBLOCK so that a FIFO under the name cannot hold the run up.
   int opened = openat(fd(dir.handle), on_disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -54,6 +54,8 @@ void widen(const char* name, wchar_t (&wide)[file_name_size]) {
   wide[i] = L'\0';
 }
 
+}  // namespace
+
 file_status list_entries(game_dir& dir) {
   clear_entries(dir);
   WIN32_FIND_DATAW found;
@@ -81,14 +83,7 @@ file_status list_entries(game_dir& dir) {
   return error == ERROR_NO_MORE_FILES ? file_status::ok : status_of(error);
 }
 
-int lookup(game_dir& dir, const char* name) {
-  int i = find_known(dir, name);
-  if (i >= 0 || dir.handle < 0) return i;
-  know_name(dir, name);
-  i = find_known(dir, name);
-  if (i >= 0) list_entries(dir);
-  return i;
-}
+namespace {
 
 bool is_folder(const wchar_t* name) {
   DWORD attributes = GetFileAttributesW(name);
@@ -115,13 +110,10 @@ void close_game_dir(game_dir& dir) {
 }
 
 file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
-  int from = lookup(dir, old_name);
-  int to = lookup(dir, new_name);
-  if (from < 0 || to < 0) return file_status::failed;
+  int from, to;
   const char* on_disk;
-  file_status found = resolve(dir, from, on_disk);
+  file_status found = locate_rename(dir, old_name, new_name, from, to, on_disk);
   if (found != file_status::ok) return found;
-  if (dir.names[to].matches > 0) return file_status::taken;
   wchar_t old_wide[file_name_size], new_wide[file_name_size];
   widen(on_disk, old_wide);
   widen(new_name, new_wide);
@@ -133,10 +125,9 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
 }
 
 file_status remove_file(game_dir& dir, const char* name) {
-  int i = lookup(dir, name);
-  if (i < 0) return file_status::failed;
+  int i;
   const char* on_disk;
-  file_status found = resolve(dir, i, on_disk);
+  file_status found = locate(dir, name, i, on_disk);
   if (found != file_status::ok) return found;
   wchar_t wide[file_name_size];
   widen(on_disk, wide);
@@ -148,10 +139,9 @@ file_status remove_file(game_dir& dir, const char* name) {
 
 file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   file.handle = -1;
-  int i = lookup(dir, name);
-  if (i < 0) return file_status::failed;
+  int i;
   const char* on_disk;
-  file_status found = resolve(dir, i, on_disk);
+  file_status found = locate(dir, name, i, on_disk);
   if (found != file_status::ok) return found;
   wchar_t wide[file_name_size];
   widen(on_disk, wide);
