@@ -1,11 +1,13 @@
-// The selection screen as a player sees it, on an 80x25 pseudo-terminal.
-#include <gtest/gtest.h>
-
-#include <string>
-
+// The selection screen as a player sees it, on an 80x25 pseudo-terminal:
+// the Linux program, and where it is built, the Windows one under Wine, whose
+// console Wine draws on the same terminal.
 #include <signal.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "program.h"
 #include "standin.h"
@@ -21,15 +23,41 @@ std::string at(int column, const std::string& text) {
   return row;
 }
 
-struct ScreenTest : testing::Test {
+struct program {
+  const char* name;
+  std::vector<std::string> command;
+  std::string end_of_input;  // the keys that end the input at the prompt ("" untested)
+  int interrupted;           // the exit status after Ctrl-C (-1 unchecked)
+  bool console_of_its_own;   // Wine's: it reads keys once it has set the terminal up
+};
+
+std::vector<program> programs() {
+  std::vector<program> all = {{"linux", {KORVANE_BINARY}, "\x04", 128 + SIGINT, false}};
+#ifdef KORVANE_WINDOWS_EXE
+  // Wine's console drops Ctrl-Z, the Windows console's end-of-file key, and
+  // ends a program on Ctrl-C with a status of its own choosing.
+  all.push_back({"windows", {"wine", KORVANE_WINDOWS_EXE}, "", -1, true});
+#endif
+  return all;
+}
+
+struct ScreenTest : testing::TestWithParam<program> {
   temp_dir root;
   std::string game = root / "game";
   void SetUp() override { make_standin(game, {}); }
+  std::vector<std::string> command() const { return GetParam().command; }
+  // The screen is drawn and the program waits for a key.
+  static bool ready(const terminal_session& term) {
+    return term.waiting_for_key() && (!GetParam().console_of_its_own || term.line_editing_off());
+  }
 };
 
-TEST_F(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+INSTANTIATE_TEST_SUITE_P(Programs, ScreenTest, testing::ValuesIn(programs()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_P(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
   const std::pair<int, std::string> drawn[] = {
       {6, at(30, "KORVANE")},
       {7, at(32, "Version 1.0")},
@@ -46,7 +74,7 @@ TEST_F(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
     EXPECT_EQ(term.row(r), want) << "row " << r;
   }
 
-  term.type("2\n");
+  term.type("2\r");
   int status = term.wait_exit();
   EXPECT_EQ(term.row(16), at(20, "2"));
   EXPECT_EQ(term.row(20), at(1, ""));
@@ -55,20 +83,20 @@ TEST_F(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+TEST_P(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
   term.type("x");
   ASSERT_TRUE(term.wait_for([&] { return term.row(16) == at(20, "x"); }));
   EXPECT_EQ(term.writes_at(20, 20), 0) << "nothing happens before Enter";
 
-  term.type("\n");
-  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 2 && term.waiting_for_key(); }));
+  term.type("\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 2 && ready(term); }));
   EXPECT_EQ(term.row(20), at(20, invalid));
   EXPECT_EQ(term.writes_at(21, 20), 2);
   EXPECT_EQ(term.row(16), at(1, "")) << "the echoed key is erased for the next line";
 
-  term.type("1\n");
+  term.type("1\r");
   term.wait_exit();
   EXPECT_EQ(term.writes_at(20, 20), 2);
   EXPECT_EQ(term.row(20), at(20, invalid)) << "the message stays after a valid choice";
@@ -77,19 +105,20 @@ TEST_F(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
   EXPECT_EQ(term.cursor_row(), 18);
 }
 
-TEST_F(ScreenTest, EnterAloneAsksAgain) {
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
-  term.type("\n");
-  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 1 && term.waiting_for_key(); }));
+TEST_P(ScreenTest, EnterAloneAsksAgain) {
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  term.type("\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 1 && ready(term); }));
   EXPECT_EQ(term.row(20), at(20, invalid));
 }
 
-TEST_F(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
+TEST_P(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
+  if (GetParam().end_of_input.empty()) GTEST_SKIP() << "no end-of-file key to type here";
   auto before = snapshot(game);
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
-  term.type("\x04");
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  term.type(GetParam().end_of_input);
   EXPECT_EQ(term.wait_exit(), 2);
   EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
   EXPECT_EQ(term.cursor_column(), 1);
@@ -97,25 +126,29 @@ TEST_F(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
   EXPECT_EQ(snapshot(game), before);
 }
 
-TEST_F(ScreenTest, CtrlCAtThePromptEndsAtOnceWithNothingChanged) {
+TEST_P(ScreenTest, CtrlCAtThePromptEndsAtOnceWithNothingChanged) {
   auto before = snapshot(game);
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
   term.type("2");
   term.interrupt();
-  EXPECT_EQ(term.wait_exit(), 128 + SIGINT);
+  int status = term.wait_exit();
+  EXPECT_NE(status, -1) << "the program did not end";
+  if (GetParam().interrupted != -1) {
+    EXPECT_EQ(status, GetParam().interrupted);
+  }
   EXPECT_EQ(snapshot(game), before);
 }
 
-TEST_F(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
+TEST_P(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
   std::filesystem::remove(game + "/p51.gl");
   std::filesystem::remove(game + "/b26.gl");
   std::filesystem::create_directory(game + "/b26.gl");
-  terminal_session term(KORVANE_BINARY, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
   std::string drawn[21];
   for (int r = 1; r <= 20; ++r) drawn[r] = term.row(r);
-  term.type("3\n");
+  term.type("3\r");
   EXPECT_EQ(term.wait_exit(), 1);
   for (int r = 1; r <= 20; ++r)
     if (r != 16) {

@@ -4,12 +4,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 
-terminal_session::terminal_session(const std::string& program, const std::string& dir) {
+terminal_session::terminal_session(const std::vector<std::string>& command,
+                                   const std::string& dir) {
   struct winsize size = {};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -17,7 +19,10 @@ terminal_session::terminal_session(const std::string& program, const std::string
   if (child_ < 0) throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
     _exit(127);
   }
   screen_vt_ = vterm_new(25, 80);
@@ -75,7 +80,7 @@ bool terminal_session::pump(int timeout_ms) {
 }
 
 bool terminal_session::wait_for(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline || eof_) return done();
     pump(50);
@@ -84,7 +89,7 @@ bool terminal_session::wait_for(const std::function<bool()>& done) {
 }
 
 int terminal_session::wait_exit() {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!eof_ && std::chrono::steady_clock::now() < deadline) pump(50);
   int status = 0;
   // The output can end before the process is reaped; give it the same time.
@@ -127,4 +132,9 @@ int terminal_session::writes_at(int column, int r) const {
 bool terminal_session::waiting_for_key() const {
   return row(14).find("3)  Fly for the United States Army Air Force") != std::string::npos &&
          cursor_column() == 20 && cursor_row() == 16;
+}
+
+bool terminal_session::line_editing_off() const {
+  struct termios modes;
+  return tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & ICANON);
 }

@@ -9,17 +9,19 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class terminal_session {
  public:
-  terminal_session(const std::string& program, const std::string& dir);
+  // `command` is the program and its arguments.
+  terminal_session(const std::vector<std::string>& command, const std::string& dir);
   ~terminal_session();
   terminal_session(const terminal_session&) = delete;
   terminal_session& operator=(const terminal_session&) = delete;
 
   void type(const std::string& keys);
   void interrupt();  // what Ctrl-C sends, by way of the terminal
-  // Reads output until `done` holds or five seconds pass; returns whether it held.
+  // Reads output until `done` holds or 15 seconds pass; returns whether it held.
   bool wait_for(const std::function<bool()>& done);
   // Reads the rest of the output and returns the exit status (128 + signal).
   int wait_exit();
@@ -32,6 +34,9 @@ class terminal_session {
   int writes_at(int column, int row) const;
   // The drawn screen is up and the program waits for a key on row 16.
   bool waiting_for_key() const;
+  // Whether the terminal's own line editing is off, as Wine's console turns it
+  // off once the program first reads.
+  bool line_editing_off() const;
 
  private:
   bool pump(int timeout_ms);
