@@ -31,6 +31,11 @@ struct program {
   bool console_of_its_own;   // Wine's: it reads keys once it has set the terminal up
 };
 
+// Names the case in test listings.
+void PrintTo(const program& p, std::ostream* out) {
+  *out << p.name;
+}
+
 std::vector<program> programs() {
   std::vector<program> all = {{"linux", {KORVANE_BINARY}, "\x04", 128 + SIGINT, false}};
 #ifdef KORVANE_WINDOWS_EXE

@@ -33,6 +33,10 @@ terminal_session::terminal_session(const std::vector<std::string>& command,
   vterm_set_utf8(counting_vt_, 1);
   static VTermStateCallbacks callbacks = {};
   callbacks.putglyph = &terminal_session::count_glyph;
+  // libvterm calls these without checking when the terminal scrolls, as it
+  // does when Wine writes its own lines first; the counts need nothing of them.
+  callbacks.moverect = [](VTermRect, VTermRect, void*) { return 1; };
+  callbacks.erase = [](VTermRect, int, void*) { return 1; };
   VTermState* state = vterm_obtain_state(counting_vt_);
   vterm_state_set_callbacks(state, &callbacks, this);
   vterm_state_reset(state, 1);
