@@ -3,6 +3,8 @@
 # tree, and then shows what the run changed there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/need.sh
+need cmake g++
 cmake -S . -B build-try -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
 cmake --build build-try -j "$(nproc)" --target korvane korvane-standin >/dev/null
 game=build-try/standin-game
