@@ -145,6 +145,16 @@ TEST_P(ScreenTest, CtrlCAtThePromptEndsAtOnceWithNothingChanged) {
   EXPECT_EQ(snapshot(game), before);
 }
 
+TEST_P(ScreenTest, AHangUpAtThePromptEndsWithNothingChanged) {
+  auto before = snapshot(game);
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  term.type("1");
+  term.hang_up();
+  EXPECT_NE(term.wait_exit(), -1) << "the program did not end";
+  EXPECT_EQ(snapshot(game), before);
+}
+
 TEST_P(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
   std::filesystem::remove(game + "/p51.gl");
   std::filesystem::remove(game + "/b26.gl");

@@ -68,6 +68,12 @@ void terminal_session::interrupt() {
   type("\x03");
 }
 
+void terminal_session::hang_up() {
+  close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
 bool terminal_session::pump(int timeout_ms) {
   if (eof_) return false;
   struct pollfd p = {master_, POLLIN, 0};

@@ -21,6 +21,7 @@ class terminal_session {
 
   void type(const std::string& keys);
   void interrupt();  // what Ctrl-C sends, by way of the terminal
+  void hang_up();    // closes the terminal, as when its window is closed
   // Reads output until `done` holds or 15 seconds pass; returns whether it held.
   bool wait_for(const std::function<bool()>& done);
   // Reads the rest of the output and returns the exit status (128 + signal).
