@@ -105,6 +105,15 @@ int entries_in(const run_report& r, report_step step) {
   return n;
 }
 
+// One step's sentence: the heading, then the step's files by reason. A
+// sentence after another is set off by a blank.
+void add_sentence(text& t, const run_report& r, report_step step, const char* heading, int limit) {
+  if (t.length > 0 && t.chars[t.length - 1] == '.') t.add(" ");
+  t.add(heading);
+  add_groups(t, r, step, limit);
+  t.add(".");
+}
+
 void compose(text& t, const run_report& r, int limit) {
   if (r.dir_unreadable) {
     t.add("The game's directory could not be read (");
@@ -117,29 +126,18 @@ void compose(text& t, const run_report& r, int limit) {
     t.add("Nothing was changed.");
     return;
   }
-  const char* sentence = "";
-  if (int failed = entries_in(r, report_step::load_files)) {
-    t.add_number(failed);
+  int load_failures = entries_in(r, report_step::load_files);
+  if (load_failures) {
+    t.add_number(load_failures);
     t.add(" of ");
     t.add_number(r.load_files);
-    t.add(" load files were not updated: ");
-    add_groups(t, r, report_step::load_files, limit);
-    t.add(".");
-    sentence = " ";
+    add_sentence(t, r, report_step::load_files, " load files were not updated: ", limit);
   }
-  if (entries_in(r, report_step::gauges)) {
-    t.add(sentence);
-    t.add("Gauge files not renamed: ");
-    add_groups(t, r, report_step::gauges, limit);
-    t.add(".");
-    sentence = " ";
-  }
-  if (entries_in(r, report_step::rosters) || r.rosters_kept) {
-    t.add(sentence);
-    t.add(r.rosters_kept ? "Rosters not switched: " : "Rosters: ");
-    add_groups(t, r, report_step::rosters, limit);
-    t.add(".");
-  }
+  if (entries_in(r, report_step::gauges))
+    add_sentence(t, r, report_step::gauges, "Gauge files not renamed: ", limit);
+  if (entries_in(r, report_step::rosters) || r.rosters_kept)
+    add_sentence(t, r, report_step::rosters,
+                 r.rosters_kept ? "Rosters not switched: " : "Rosters: ", limit);
 }
 
 // Breaks the text at blanks, and always at "\n", into rows of at most 80
