@@ -137,7 +137,10 @@ void compose(text& t, const run_report& r, int limit) {
     add_sentence(t, r, report_step::gauges, "Gauge files not renamed: ", limit);
   if (entries_in(r, report_step::rosters) || r.rosters_kept)
     add_sentence(t, r, report_step::rosters,
-                 r.rosters_kept ? "Rosters not switched: " : "Rosters: ", limit);
+                 r.rosters_not_all_back ? "Rosters not switched, not all put back: "
+                 : r.rosters_kept       ? "Rosters not switched: "
+                                        : "Rosters: ",
+                 limit);
 }
 
 // Breaks the text at blanks, and always at "\n", into rows of at most 80

@@ -37,9 +37,10 @@ struct report_entry {
 struct run_report {
   bool dir_unreadable = false;  // the current directory could not be listed
   reason dir_why = reason::failed;
-  bool not_game_dir = false;  // none of the game's files is there
-  int load_files = 0;         // load files the run set out to update
-  bool rosters_kept = false;  // roster and service byte left as they were
+  bool not_game_dir = false;          // none of the game's files is there
+  int load_files = 0;                 // load files the run set out to update
+  bool rosters_kept = false;          // roster and service byte left as they were
+  bool rosters_not_all_back = false;  // a switch that failed half-way was not all undone
   report_entry entries[max_report_entries];
   int count = 0;
 };

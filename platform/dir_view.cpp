@@ -127,3 +127,16 @@ file_status locate_rename(game_dir& dir, const char* old_name, const char* new_n
   // Taken in any letter case counts: the game would see the same file.
   return dir.names[to].matches > 0 ? file_status::taken : file_status::ok;
 }
+
+file_status locate_replace(game_dir& dir, const char* old_name, const char* new_name, int& from,
+                           int& to, const char*& on_disk, const char*& target) {
+  to = lookup(dir, new_name);
+  if (to < 0) return file_status::failed;
+  file_status found = locate(dir, old_name, from, on_disk);
+  if (found != file_status::ok) return found;
+  const known_name& k = dir.names[to];
+  // Replacing one of two spellings would leave the other beside it.
+  if (k.matches > 1) return file_status::ambiguous;
+  target = k.name;
+  return k.matches == 0 ? file_status::ok : resolve(dir, to, target);
+}

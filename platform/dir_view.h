@@ -29,5 +29,9 @@ file_status locate(game_dir& dir, const char* name, int& index, const char*& on_
 // The same for a rename, which also needs the new name free in every letter case.
 file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,
                           int& to, const char*& on_disk);
+// The same for a rename that may replace: the new name may stand for one
+// entry, whose spelling on disk is then the target.
+file_status locate_replace(game_dir& dir, const char* old_name, const char* new_name, int& from,
+                           int& to, const char*& on_disk, const char*& target);
 
 #endif

@@ -61,6 +61,13 @@ void close_game_dir(game_dir& dir);
 // missing or the new one taken, nothing changes. The file takes the new name
 // as spelled here.
 file_status rename_file(game_dir& dir, const char* old_name, const char* new_name);
+// The one rename that may replace a file: the file under the new name, in
+// whatever letter case it is spelled there, gives way to the moved one.
+file_status replace_file(game_dir& dir, const char* old_name, const char* new_name);
+// Whether `name` stands for exactly one entry that can be moved as a file:
+// not_found, ambiguous for two spellings (even with one exact), not_a_file
+// for a folder.
+file_status check_file(game_dir& dir, const char* name);
 // Deletes a file; never a folder.
 file_status remove_file(game_dir& dir, const char* name);
 // Opens an existing regular file for reading and writing, at byte 0; never

@@ -2,6 +2,7 @@
 // current directory, read once with readdir.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,12 +29,13 @@ file_status status_of(int error) {
     case ENOTDIR:
       return file_status::not_a_file;
     case EROFS:
-    case EACCES:
-    case ETXTBSY:
       return file_status::read_only;
+    // A refusal of rights; a file that is itself read-only is told apart where it is opened.
+    case EACCES:
     case EPERM:
       return file_status::not_permitted;
     case EBUSY:
+    case ETXTBSY:
       return file_status::in_use;
     case ENOSPC:
     case EDQUOT:
@@ -97,6 +99,34 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   return file_status::ok;
 }
 
+file_status replace_file(game_dir& dir, const char* old_name, const char* new_name) {
+  int from, to;
+  const char *on_disk, *target;
+  file_status found = locate_replace(dir, old_name, new_name, from, to, on_disk, target);
+  if (found != file_status::ok) return found;
+  bool replacing = dir.names[to].matches > 0;
+  // The file under the name is a folder: rename(2) would take an empty one.
+  struct stat st;
+  if (replacing && fstatat(fd(dir.handle), target, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(st.st_mode))
+    return file_status::not_a_file;
+  if (renameat(fd(dir.handle), on_disk, fd(dir.handle), target) != 0) return status_of(errno);
+  note_gone(dir, from, on_disk);
+  if (!replacing) note_created(dir, to, new_name);
+  return file_status::ok;
+}
+
+file_status check_file(game_dir& dir, const char* name) {
+  int i;
+  const char* on_disk;
+  file_status found = locate(dir, name, i, on_disk);
+  if (found != file_status::ok) return found;
+  if (dir.names[i].matches > 1) return file_status::ambiguous;
+  struct stat st;
+  if (fstatat(fd(dir.handle), on_disk, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
+  return S_ISDIR(st.st_mode) ? file_status::not_a_file : file_status::ok;
+}
+
 file_status remove_file(game_dir& dir, const char* name) {
   int i;
   const char* on_disk;
@@ -116,7 +146,15 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   if (found != file_status::ok) return found;
   // O_NONBLOCK so that a FIFO under the name cannot hold the run up.
   int opened = openat(fd(dir.handle), on_disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (opened < 0) return status_of(errno);
+  if (opened < 0) {
+    int error = errno;
+    // A file without write permission is read-only itself; otherwise the refusal is the folder's.
+    struct stat st;
+    if (error == EACCES && fstatat(fd(dir.handle), on_disk, &st, 0) == 0 &&
+        !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+      return file_status::read_only;
+    return status_of(error);
+  }
   struct stat st;
   if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(opened);

@@ -27,9 +27,10 @@ file_status status_of(DWORD error) {
       return file_status::taken;
     case ERROR_DIRECTORY:
       return file_status::not_a_file;
-    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
       return file_status::read_only;
+    // A refusal of rights; a file that is itself read-only is told apart where it is opened.
+    case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
       return file_status::not_permitted;
     case ERROR_SHARING_VIOLATION:
@@ -117,11 +118,43 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   wchar_t old_wide[file_name_size], new_wide[file_name_size];
   widen(on_disk, old_wide);
   widen(new_name, new_wide);
-  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced.
-  if (!MoveFileExW(old_wide, new_wide, 0)) return status_of(GetLastError());
+  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced;
+  // MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
+  if (!MoveFileExW(old_wide, new_wide, MOVEFILE_WRITE_THROUGH)) return status_of(GetLastError());
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
   return file_status::ok;
+}
+
+file_status replace_file(game_dir& dir, const char* old_name, const char* new_name) {
+  int from, to;
+  const char *on_disk, *target;
+  file_status found = locate_replace(dir, old_name, new_name, from, to, on_disk, target);
+  if (found != file_status::ok) return found;
+  bool replacing = dir.names[to].matches > 0;
+  wchar_t old_wide[file_name_size], new_wide[file_name_size];
+  widen(on_disk, old_wide);
+  widen(target, new_wide);
+  if (replacing && is_folder(new_wide)) return file_status::not_a_file;
+  // One call, so that the backup never goes without the newer roster taking its place.
+  if (!MoveFileExW(old_wide, new_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return status_of(GetLastError());
+  note_gone(dir, from, on_disk);
+  if (!replacing) note_created(dir, to, new_name);
+  return file_status::ok;
+}
+
+file_status check_file(game_dir& dir, const char* name) {
+  int i;
+  const char* on_disk;
+  file_status found = locate(dir, name, i, on_disk);
+  if (found != file_status::ok) return found;
+  if (dir.names[i].matches > 1) return file_status::ambiguous;
+  wchar_t wide[file_name_size];
+  widen(on_disk, wide);
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError());
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? file_status::not_a_file : file_status::ok;
 }
 
 file_status remove_file(game_dir& dir, const char* name) {
@@ -149,7 +182,14 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   // Binary and unbuffered by the program: bytes go to the file as they are.
   HANDLE h = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    DWORD attributes = GetFileAttributesW(wide);
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY))
+      return file_status::read_only;
+    return status_of(error);
+  }
   if (GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     return file_status::not_a_file;

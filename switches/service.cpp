@@ -12,55 +12,129 @@ void note(run_report& report, const char* name, file_status status) {
   note_failure(report, report_step::rosters, name, status);
 }
 
-// Nothing to do for a missing file or a name already taken; any other refusal is reported.
-void expect_done(run_report& report, const char* name, file_status status) {
-  if (status != file_status::ok && status != file_status::not_found && status != file_status::taken)
-    note(report, name, status);
+// The whole roster step of one run, worked out from the listing before any
+// file is touched. x is the recorded service, y the chosen one.
+struct roster_plan {
+  const char* saved_x = nullptr;  // "roster.x"
+  const char* backup_x = nullptr;
+  const char* saved_y = nullptr;
+  unsigned old_byte = 0;
+  unsigned new_byte = 0;
+  bool save_earlier = false;  // "roster.x" replaces "x.bak": it is older than "roster.dat"
+  bool save_active = false;   // "roster.dat" becomes "roster.x"
+  bool activate = false;      // "roster.y" becomes "roster.dat"
+};
+
+bool present(game_dir& dir, const char* name) {
+  return check_file(dir, name) != file_status::not_found;
 }
 
-// Frees the backup name, moves an earlier saved roster to it, and saves the
-// active roster under the recorded service's name. Returns whether the
-// active roster was saved there.
-bool stash_roster(game_dir& dir, run_report& report, const char* backup, const char* saved) {
-  expect_done(report, backup, remove_file(dir, backup));
-  expect_done(report, saved, rename_file(dir, saved, backup));
-  file_status status = rename_file(dir, "roster.dat", saved);
-  expect_done(report, "roster.dat", status);
-  return status == file_status::ok;
+// Notes why `name` cannot be moved as planned, if it cannot.
+bool movable(game_dir& dir, run_report& report, const char* name) {
+  file_status status = check_file(dir, name);
+  if (status == file_status::ok) return true;
+  note(report, name, status);
+  return false;
 }
 
-// Puts the roster that the stash saved back as the active one.
-void undo_stash(game_dir& dir, run_report& report, const char* stashed_to) {
-  if (!stashed_to) return;
-  file_status status = rename_file(dir, stashed_to, "roster.dat");
-  if (status != file_status::ok) note(report, stashed_to, status);
+// Which files move. A roster goes only where a newer one of its service
+// replaces it; with no active roster there is nothing to save, and the
+// recorded service's saved roster stays where it is.
+void plan_moves(game_dir& dir, roster_plan& plan) {
+  bool active = present(dir, "roster.dat");
+  bool same = plan.old_byte == plan.new_byte;
+  plan.save_earlier = active && present(dir, plan.saved_x);
+  plan.save_active = active && !same;
+  plan.activate = !(active && same) && present(dir, plan.saved_y);
 }
 
-// Makes `saved` the active roster and records `service_byte`; returns whether
-// the byte was written. When the roster cannot be made active, or the byte
-// cannot be written, the renames are undone so that the old byte and
-// "roster.dat" still agree.
-bool activate_roster(game_dir& dir, run_report& report, game_file& inhandle, const char* saved,
-                     unsigned service_byte, const char* stashed_to) {
-  file_status renamed = rename_file(dir, saved, "roster.dat");
-  // A service never flown before has no saved roster: it starts without one.
-  if (renamed != file_status::ok && renamed != file_status::not_found) {
-    note(report, saved, renamed);
-    undo_stash(dir, report, stashed_to);
-    return false;
-  }
-  file_status written = write_byte(inhandle, offset, service_byte);
-  if (written == file_status::ok) return true;
-  note(report, "service0.dat", written);
-  // The byte still names the old service: give it its roster back.
-  if (renamed == file_status::ok) {
-    file_status undone = rename_file(dir, "roster.dat", saved);
-    if (undone != file_status::ok) {
-      note(report, "roster.dat", undone);
-      return false;
+// Whether every move of the plan can be made: each name it touches stands
+// for one file, and each name it needs free is free in every letter case.
+bool check_moves(game_dir& dir, run_report& report, const roster_plan& plan) {
+  bool ok = true;
+  if (present(dir, "roster.dat")) ok = movable(dir, report, "roster.dat") && ok;
+  if (plan.save_earlier) {
+    ok = movable(dir, report, plan.saved_x) && ok;
+    file_status backup = check_file(dir, plan.backup_x);
+    if (backup != file_status::ok && backup != file_status::not_found) {
+      note(report, plan.backup_x, backup);
+      ok = false;
     }
   }
-  undo_stash(dir, report, stashed_to);
+  if (plan.activate) ok = movable(dir, report, plan.saved_y) && ok;
+  return ok;
+}
+
+// What has been done, so that it can be undone in reverse.
+enum class done_step { saved_earlier, saved_active, wrote_byte, activated };
+
+struct undo_log {
+  done_step steps[4];
+  int count = 0;
+};
+
+// Puts back what was done, latest first; returns whether all of it came back.
+bool undo(game_dir& dir, run_report& report, game_file& inhandle, const roster_plan& plan,
+          const undo_log& log) {
+  bool all_back = true;
+  auto check = [&](const char* name, file_status status) {
+    if (status == file_status::ok) return;
+    note(report, name, status);
+    all_back = false;
+  };
+  for (int i = log.count - 1; i >= 0; --i) {
+    if (log.steps[i] == done_step::activated)
+      check("roster.dat", rename_file(dir, "roster.dat", plan.saved_y));
+    if (log.steps[i] == done_step::wrote_byte) {
+      file_status status = write_byte(inhandle, offset, plan.old_byte);
+      if (status == file_status::ok) status = flush_file(inhandle);
+      check("service0.dat", status);
+    }
+    if (log.steps[i] == done_step::saved_active)
+      check(plan.saved_x, rename_file(dir, plan.saved_x, "roster.dat"));
+    if (log.steps[i] == done_step::saved_earlier)
+      check(plan.backup_x, rename_file(dir, plan.backup_x, plan.saved_x));
+  }
+  return all_back;
+}
+
+// Makes the moves in an order that leaves, at every moment a crash could
+// come, a state the next run handles: the active roster is saved and on the
+// disk before the byte names the new service, and the byte is on the disk
+// before the new service's roster takes the active name. Returns whether all
+// of it was done; when not, what was done is undone.
+bool make_moves(game_dir& dir, run_report& report, game_file& inhandle, const roster_plan& plan) {
+  undo_log log;
+  auto step = [&](const char* name, file_status status, done_step done) {
+    if (status != file_status::ok) {
+      note(report, name, status);
+      return false;
+    }
+    log.steps[log.count++] = done;
+    return true;
+  };
+  auto flushed = [&](const char* name, file_status status) {
+    if (status == file_status::ok) return true;
+    note(report, name, status);
+    return false;
+  };
+  bool ok = true;
+  if (ok && plan.save_earlier)
+    ok = step(plan.saved_x, replace_file(dir, plan.saved_x, plan.backup_x),
+              done_step::saved_earlier);
+  if (ok && plan.save_active)
+    ok = step("roster.dat", rename_file(dir, "roster.dat", plan.saved_x), done_step::saved_active);
+  // Also takes the gauge files' new names to the disk.
+  if (ok) ok = flushed("directory", sync_game_dir(dir));
+  if (ok)
+    ok = step("service0.dat", write_byte(inhandle, offset, plan.new_byte), done_step::wrote_byte);
+  if (ok) ok = flushed("service0.dat", flush_file(inhandle));
+  if (ok && plan.activate) {
+    ok = step(plan.saved_y, rename_file(dir, plan.saved_y, "roster.dat"), done_step::activated);
+    if (ok) ok = flushed("directory", sync_game_dir(dir));
+  }
+  if (ok) return true;
+  if (!undo(dir, report, inhandle, plan, log)) report.rosters_not_all_back = true;
   return false;
 }
 
@@ -72,35 +146,25 @@ bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_fil
     return false;
   }
   std::uint8_t old_service = byte;
-  if (old_service > 2) {
+  roster_plan plan;
+  plan.old_byte = old_service;
+  if (old_service == 0) plan.saved_x = "roster.usa", plan.backup_x = "usa.bak";
+  if (old_service == 1) plan.saved_x = "roster.brt", plan.backup_x = "brt.bak";
+  if (old_service == 2) plan.saved_x = "roster.ger", plan.backup_x = "ger.bak";
+  // No service to save the active roster under: it stays, with its byte.
+  if (!plan.saved_x) {
     note_problem(report, report_step::rosters, "service0.dat", reason::unknown_service,
                  old_service);
     return false;
   }
+  if (std::strcmp(flying_for.fly_for, "USA") == 0) plan.saved_y = "roster.usa", plan.new_byte = 0;
+  if (std::strcmp(flying_for.fly_for, "BRT") == 0) plan.saved_y = "roster.brt", plan.new_byte = 1;
+  if (std::strcmp(flying_for.fly_for, "GER") == 0) plan.saved_y = "roster.ger", plan.new_byte = 2;
+  if (!plan.saved_y) return false;
 
-  const char* stashed_to = nullptr;
-  if (old_service == 0 && stash_roster(dir, report, "usa.bak", "roster.usa"))
-    stashed_to = "roster.usa";
-  if (old_service == 1 && stash_roster(dir, report, "brt.bak", "roster.brt"))
-    stashed_to = "roster.brt";
-  if (old_service == 2 && stash_roster(dir, report, "ger.bak", "roster.ger"))
-    stashed_to = "roster.ger";
-
-  // An active roster that could not be saved stays active, and the byte
-  // keeps naming its service.
-  if (exists(dir, "roster.dat")) {
-    note_problem(report, report_step::rosters, "roster.dat", reason::not_saved);
-    return false;
-  }
-
-  bool written = false;
-  if (std::strcmp(flying_for.fly_for, "USA") == 0)
-    written = activate_roster(dir, report, inhandle, "roster.usa", 0, stashed_to);
-  if (std::strcmp(flying_for.fly_for, "BRT") == 0)
-    written = activate_roster(dir, report, inhandle, "roster.brt", 1, stashed_to);
-  if (std::strcmp(flying_for.fly_for, "GER") == 0)
-    written = activate_roster(dir, report, inhandle, "roster.ger", 2, stashed_to);
-  return written;
+  plan_moves(dir, plan);
+  if (!check_moves(dir, report, plan)) return false;
+  return make_moves(dir, report, inhandle, plan);
 }
 
 }  // namespace
@@ -110,20 +174,16 @@ void change_service(side flying_for, game_dir& dir, run_report& report) {
   std::strcpy(filename, "service0.dat");
   game_file inhandle;
   file_status status = open_for_update(dir, filename, inhandle);
-  if (status != file_status::ok) {
-    note(report, filename, status);
-    report.rosters_kept = true;
-    return;
+  bool switched = false;
+  if (status == file_status::ok) {
+    switched = switch_rosters(flying_for, dir, report, inhandle);
+    status = close_file(inhandle);
   }
-  if (switch_rosters(flying_for, dir, report, inhandle)) {
-    status = flush_file(inhandle);
-    if (status != file_status::ok) note(report, filename, status);
-  } else {
-    report.rosters_kept = true;
-  }
-  status = close_file(inhandle);
   if (status != file_status::ok) note(report, filename, status);
-  // The renames of this run reach the disk with the byte.
+  if (switched) return;
+  report.rosters_kept = true;
+  // The switch flushes the directory itself; without it, the gauge files'
+  // new names and whatever was put back still go to the disk.
   status = sync_game_dir(dir);
   if (status != file_status::ok) note(report, "directory", status);
 }

@@ -74,11 +74,11 @@ TEST_F(ServiceTest, SavesTheActiveRosterAndActivatesTheChosenOne) {
        {{"roster.dat", "D"}, {"roster.brt", "T"}},
        {{"roster.ger", "D"}, {"roster.dat", "T"}},
        1},
-      {"the same service again",
+      {"the same service again: its backup stays",
        1,
        "BRT",
        {{"roster.dat", "D"}, {"brt.bak", "old"}},
-       {{"roster.dat", "D"}},
+       {{"roster.dat", "D"}, {"brt.bak", "old"}},
        1},
       {"the same service, with a saved roster of it",
        1,
@@ -95,24 +95,36 @@ TEST_F(ServiceTest, SavesTheActiveRosterAndActivatesTheChosenOne) {
        1},
       {"first run, same service", 2, "GER", {{"roster.dat", "D"}}, {{"roster.dat", "D"}}, 2},
       {"first run, other service", 2, "USA", {{"roster.dat", "D"}}, {{"roster.ger", "D"}}, 0},
-      {"no active roster",
+      {"no active roster: the saved one stays",
        1,
        "USA",
-       {{"roster.brt", "S"}, {"roster.usa", "T"}},
-       {{"brt.bak", "S"}, {"roster.dat", "T"}},
+       {{"roster.brt", "S"}, {"brt.bak", "B"}, {"roster.usa", "T"}},
+       {{"roster.brt", "S"}, {"brt.bak", "B"}, {"roster.dat", "T"}},
        0},
-      {"no active roster, same service", 1, "BRT", {{"roster.brt", "S"}}, {{"brt.bak", "S"}}, 1},
+      {"no active roster, same service: its saved one becomes active",
+       1,
+       "BRT",
+       {{"roster.brt", "S"}, {"brt.bak", "B"}},
+       {{"roster.dat", "S"}, {"brt.bak", "B"}},
+       1},
+      {"no active roster and none saved", 2, "GER", {{"ger.bak", "B"}}, {{"ger.bak", "B"}}, 2},
       {"the third service is left alone",
        2,
        "BRT",
        {{"roster.dat", "D"}, {"roster.usa", "U"}, {"usa.bak", "UB"}},
        {{"roster.ger", "D"}, {"roster.usa", "U"}, {"usa.bak", "UB"}},
        1},
-      {"upper-case names",
+      {"upper-case names: the backup stays when nothing replaces it",
        2,
        "BRT",
        {{"ROSTER.DAT", "D"}, {"ROSTER.BRT", "T"}, {"GER.BAK", "old"}},
-       {{"roster.ger", "D"}, {"roster.dat", "T"}},
+       {{"roster.ger", "D"}, {"roster.dat", "T"}, {"GER.BAK", "old"}},
+       1},
+      {"an upper-case backup is replaced under its own spelling",
+       2,
+       "BRT",
+       {{"roster.dat", "D"}, {"roster.ger", "S"}, {"GER.BAK", "old"}},
+       {{"roster.ger", "D"}, {"GER.BAK", "S"}},
        1},
   };
   for (const auto& c : cases) {
@@ -153,8 +165,25 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
        "service0.dat", reason::too_short},
       {"an unknown service byte", [&] { lay_out(7, start); }, "service0.dat",
        reason::unknown_service},
-      {"the backup name cannot be freed",
-       [&] { lay_out(2, start), fs::create_directory("ger.bak"); }, "ger.bak", reason::not_a_file},
+      {"a folder for the backup", [&] { lay_out(2, start), fs::create_directory("ger.bak"); },
+       "ger.bak", reason::not_a_file},
+      {"a folder for the chosen service's saved roster",
+       [&] {
+         lay_out(2, {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}}),
+             fs::create_directory("roster.brt");
+       },
+       "roster.brt", reason::not_a_file},
+      {"two spellings of the backup",
+       [&] {
+         lay_out(2,
+                 {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"GER.BAK", "B2"}});
+       },
+       "ger.bak", reason::ambiguous},
+      {"a second spelling of the active roster",
+       [&] {
+         lay_out(2, {{"roster.dat", "D"}, {"ROSTER.DAT", "D2"}, {"roster.brt", "T"}});
+       },
+       "roster.dat", reason::ambiguous},
       {"an ambiguous active roster",
        [&] {
          lay_out(2, {{"ROSTER.DAT", "D"}, {"Roster.Dat", "D2"}, {"roster.brt", "T"}});
@@ -181,7 +210,7 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
     if (c.why == reason::unknown_service) {
       EXPECT_EQ(report.entries[0].value, 7);
     }
-    // Same files, under the same names: at most a backup that the stash would free.
+    // Same files, under the same names, the old backup included.
     files after = rosters();
     EXPECT_EQ(after, before);
     EXPECT_EQ(entries(), names_before);
@@ -191,7 +220,8 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   }
 }
 
-// The effect of one run on the roster files, for recorded service x and chosen y.
+// The effect of one run on the roster files, for recorded service x and chosen
+// y. A roster goes only where a newer one of its service replaces it.
 files model_run(const files& f, int x, int y) {
   auto take = [&](const std::string& n) {
     auto it = f.find(n);
@@ -199,19 +229,17 @@ files model_run(const files& f, int x, int y) {
   };
   files out = f;
   std::string d = take("roster.dat"), s = take(saved_names[x]), t = take(saved_names[y]);
-  out.erase("roster.dat");
-  out.erase(saved_names[x]);
-  out.erase(backup_names[x]);
-  out.erase(saved_names[y]);
   auto set = [&](const std::string& n, const std::string& v) {
+    out.erase(n);
     if (!v.empty()) out[n] = v;
   };
-  set(backup_names[x], s);
-  if (y != x) {
+  if (!d.empty()) {
+    if (!s.empty()) set(backup_names[x], s);
+    set(saved_names[x], y == x ? "" : d);
+  }
+  if (d.empty() || y != x) {
+    set(saved_names[y], "");
     set("roster.dat", t);
-    set(saved_names[x], d);
-  } else {
-    set("roster.dat", d);
   }
   return out;
 }
@@ -265,8 +293,10 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
       }
       std::multiset<std::string> kept;
       for (const auto& [n, v] : after) kept.insert(v);
+      // Only a backup that a newer saved roster replaced may go.
+      bool replaced = before.count("roster.dat") && before.count(saved_names[x]);
       for (const auto& [n, v] : before)
-        if (n != backup_names[x]) {
+        if (n != backup_names[x] || !replaced) {
           EXPECT_EQ(kept.count(v), 1u) << n << " was lost";
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -114,20 +115,98 @@ TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
   EXPECT_NE(run.output.find("Rosters not switched"), std::string::npos);
 }
 
-TEST(WholeRun, AServiceByteThatCannotBeWrittenPutsTheRostersBack) {
+// The roster files and the service file: what the roster step may change.
+dir_contents rosters(const std::string& game) {
+  dir_contents out;
+  for (const auto& [name, contents] : snapshot(game)) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("roster.", 0) == 0 || lower.find(".bak") != std::string::npos ||
+        lower == "service0.dat")
+      out[name] = contents;
+  }
+  return out;
+}
+
+struct roster_failure {
+  const char* what;
+  const char* fail;    // the operations that fail (KORVANE_FAIL)
+  const char* extra;   // a second spelling laid beside the stand-in's files, or ""
+  const char* report;  // what the run says
+  bool backup_lost;    // the old backup was replaced before the failure came
+};
+
+// Recorded Luftwaffe with an older saved Luftwaffe roster and a backup;
+// the Royal Air Force is chosen, so every kind of move is planned.
+TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
+  const roster_failure cases[] = {
+      {"two spellings of the backup", "", "GER.BAK",
+       "Rosters not switched: ger.bak (ambiguous name).", false},
+      {"a second spelling of the active roster", "", "ROSTER.DAT",
+       "Rosters not switched: roster.dat (ambiguous name).", false},
+      {"the saved roster cannot be moved", "replace roster.ger EPERM", "",
+       "Rosters not switched: roster.ger (not permitted).", false},
+      {"the active roster cannot be saved", "rename roster.dat EIO", "",
+       "Rosters not switched: roster.dat (I/O error).", true},
+      {"the directory cannot be flushed", "sync . EIO 1", "",
+       "Rosters not switched: directory (I/O error).", true},
+      {"the service byte cannot be written", "write service0.dat EIO", "",
+       "Rosters not switched: service0.dat (I/O error).", true},
+      {"the service byte cannot be flushed", "sync service0.dat ENOSPC 1", "",
+       "Rosters not switched: service0.dat (disk full).", true},
+      {"the chosen roster cannot be made active", "rename roster.brt EBUSY", "",
+       "Rosters not switched: roster.brt (in use).", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    write_file(game + "/roster.ger", "older Luftwaffe roster");
+    write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+    if (*c.extra) write_file(game + "/" + c.extra, "second spelling");
+    if (*c.extra && snapshot(game).count(c.extra) == 0) {
+      std::printf("skipped \"%s\": names differ only in case here\n", c.what);
+      continue;
+    }
+    dir_contents before = rosters(game);
+    run_result run = run_program(KORVANE_BINARY, game, "2\n",
+                                 {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
+                                  "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
+    dir_contents expected = before;
+    if (c.backup_lost) expected.erase("ger.bak");
+    EXPECT_EQ(rosters(game), expected);
+  }
+}
+
+// When the undo fails too, every roster is still kept under its own
+// service's name, the byte still names the service of "roster.dat" (there
+// is none), and the next run for that service makes its roster active.
+TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
-  dir_contents before = snapshot(game);
-  run_result run =
-      run_program(KORVANE_BINARY, game, "2\n",
-                  {"LD_PRELOAD=" FAIL_SERVICE_WRITE, "ASAN_OPTIONS=verify_asan_link_order=0"});
+  run_result run = run_program(
+      KORVANE_BINARY, game, "2\n",
+      {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=rename roster.brt EIO;rename roster.ger EIO",
+       "ASAN_OPTIONS=verify_asan_link_order=0"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("Rosters not switched: service0.dat (I/O error)."), std::string::npos);
+  EXPECT_NE(run.output.find("Rosters not switched, not all put back: roster.brt, roster.ger (I/O "
+                            "error)."),
+            std::string::npos)
+      << run.output;
   dir_contents after = snapshot(game);
-  for (const char* n : {"roster.dat", "roster.brt", "roster.usa", "service0.dat"})
-    EXPECT_EQ(after[n], before[n]) << n;
-  EXPECT_EQ(after.count("roster.ger"), 0u);
+  EXPECT_EQ(after.count("roster.dat"), 0u);
+  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
+  EXPECT_EQ(after["service0.dat"], standin_service_bytes(2));
+
+  ASSERT_EQ(run_program(KORVANE_BINARY, game, "1\n").status, 0);
+  after = snapshot(game);
+  EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
+  EXPECT_EQ(after["roster.brt"], standin_roster("brt"));
+  EXPECT_EQ(after["roster.usa"], standin_roster("usa"));
 }
 
 // An interrupt from the choice on waits for the file steps: a run is either

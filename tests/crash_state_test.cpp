@@ -1,0 +1,282 @@
+// What a crash at any moment of a run can leave, and what the next ordinary
+// runs make of it. The real program's file operations are recorded, the
+// states a killed process or a power cut can leave are rebuilt from them,
+// and from each one the program runs once and twice more with every choice.
+// No roster may be lost beyond what runs without the crash lose, every
+// roster stays under its own service's names, and the service byte names
+// the service of "roster.dat".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "program.h"
+#include "standin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const services[3] = {"usa", "brt", "ger"};   // by service byte
+const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // the menu counts the other way
+const char* const roster_names[7] = {"roster.dat", "roster.usa", "roster.brt", "roster.ger",
+                                     "usa.bak",    "brt.bak",    "ger.bak"};
+
+struct disk {
+  int byte;
+  std::map<std::string, std::string> files;  // roster name to contents
+  auto operator<=>(const disk&) const = default;
+};
+
+struct file_op {
+  std::string kind;  // rename, link, unlink, write, sync
+  std::string a, b;
+  bool replace = false;
+  long offset = 0;
+  std::vector<int> bytes;
+};
+
+bool is_metadata(const file_op& op) {
+  return op.kind == "rename" || op.kind == "link" || op.kind == "unlink";
+}
+
+// The service byte that a write puts on the disk, or -1 for a write elsewhere.
+int service_byte_of(const file_op& op) {
+  if (op.kind != "write" || op.a != "service0.dat") return -1;
+  long at = 6 - op.offset;
+  return at >= 0 && at < static_cast<long>(op.bytes.size()) ? op.bytes[at] : -1;
+}
+
+void apply_metadata(disk& d, const file_op& op) {
+  auto from = d.files.find(op.a);
+  if (op.kind == "unlink") {
+    d.files.erase(op.a);
+  } else if (from != d.files.end()) {
+    std::string contents = from->second;
+    if (op.kind == "rename") d.files.erase(from);
+    d.files[op.b] = contents;
+  }
+}
+
+disk apply_all(disk d, const std::vector<file_op>& ops) {
+  for (const file_op& op : ops) {
+    if (is_metadata(op)) apply_metadata(d, op);
+    if (service_byte_of(op) >= 0) d.byte = service_byte_of(op);
+  }
+  return d;
+}
+
+std::vector<file_op> parse(const std::string& log) {
+  std::vector<file_op> ops;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    file_op op;
+    words >> op.kind >> op.a;
+    if (op.kind == "rename") {
+      std::string how;
+      words >> op.b >> how;
+      op.replace = how == "replace";
+    } else if (op.kind == "link") {
+      words >> op.b;
+    } else if (op.kind == "write") {
+      words >> op.offset;
+      for (int b; words >> b;) op.bytes.push_back(b);
+    }
+    ops.push_back(op);
+  }
+  return ops;
+}
+
+// Real runs of the program under the recorder. Contents play no part in
+// what a run does, so there is one run for each byte, set of names and choice.
+class recorder {
+ public:
+  const std::vector<file_op>& ops(const disk& d, int choice) {
+    std::set<std::string> names;
+    for (const auto& [n, c] : d.files) names.insert(n);
+    auto key = std::make_tuple(d.byte, names, choice);
+    auto found = runs_.find(key);
+    if (found != runs_.end()) return found->second;
+
+    std::string game = work_ / "game", log = work_ / "ops.log";
+    fs::remove_all(game);
+    fs::create_directory(game);
+    fs::remove(log);
+    write_file(game + "/service0.dat", standin_service_bytes(d.byte));
+    for (const auto& [n, c] : d.files) write_file(game + "/" + n, c);
+    run_program(KORVANE_BINARY, game, menu_keys[choice],
+                {"LD_PRELOAD=" RECORD_OPS, "KORVANE_OPS_LOG=" + log,
+                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+    std::vector<file_op> ops = parse(read_file(log));
+
+    // The recorded operations must account for what the run did.
+    disk expected = apply_all(d, ops), seen{-1, {}};
+    for (const auto& [n, c] : snapshot(game))
+      if (n == "service0.dat")
+        seen.byte = static_cast<unsigned char>(c.at(6));
+      else
+        seen.files[n] = c;
+    EXPECT_EQ(seen, expected) << "the recorded operations differ from the run";
+    ++real_runs;
+    return runs_[key] = ops;
+  }
+  int real_runs = 0;
+
+ private:
+  temp_dir work_;
+  std::map<std::tuple<int, std::set<std::string>, int>, std::vector<file_op>> runs_;
+};
+
+// The states a process killed after any of its operations can leave.
+std::set<disk> killed_states(const disk& start, const std::vector<file_op>& ops) {
+  std::set<disk> states;
+  for (size_t k = 0; k <= ops.size(); ++k)
+    states.insert(apply_all(start, std::vector<file_op>(ops.begin(), ops.begin() + k)));
+  return states;
+}
+
+// The states a power cut on ext4 can leave after the first k operations were
+// issued: the names change in the order issued, and are kept up to the last
+// flush of the directory at least; the service byte on the disk is any value
+// written since its last flush, or the one it held then.
+std::set<disk> power_cut_states(const disk& start, const std::vector<file_op>& ops) {
+  std::set<disk> states;
+  for (size_t k = 0; k <= ops.size(); ++k) {
+    std::vector<const file_op*> metadata;
+    size_t kept = 0;
+    int flushed_byte = start.byte;
+    std::set<int> bytes{start.byte};
+    for (size_t i = 0; i < k; ++i) {
+      const file_op& op = ops[i];
+      if (is_metadata(op)) metadata.push_back(&op);
+      if (op.kind == "sync" && op.a == ".") kept = metadata.size();
+      if (service_byte_of(op) >= 0) bytes.insert(service_byte_of(op));
+      if (op.kind == "sync" && op.a == "service0.dat") {
+        flushed_byte = apply_all(start, std::vector<file_op>(ops.begin(), ops.begin() + i)).byte;
+        bytes = {flushed_byte};
+      }
+    }
+    for (size_t m = kept; m <= metadata.size(); ++m)
+      for (int b : bytes) {
+        disk d{b, start.files};
+        for (size_t i = 0; i < m; ++i) apply_metadata(d, *metadata[i]);
+        states.insert(d);
+      }
+  }
+  return states;
+}
+
+// What is wrong with a state the game could be started in, or "".
+std::string misfiled(const disk& d) {
+  for (const auto& [name, contents] : d.files) {
+    std::string owner = contents.substr(0, 3);
+    std::string wanted = name == "roster.dat"            ? services[d.byte]
+                         : name.rfind("roster.", 0) == 0 ? name.substr(7)
+                                                         : name.substr(0, 3);
+    if (owner != wanted)
+      return contents + " under " + name + " with byte " + std::to_string(d.byte);
+  }
+  return "";
+}
+
+std::set<std::string> lost(const disk& start, const disk& now) {
+  std::set<std::string> gone;
+  for (const auto& [n, c] : start.files) gone.insert(c);
+  for (const auto& [n, c] : now.files) gone.erase(c);
+  return gone;
+}
+
+std::string describe(const disk& d) {
+  std::string s = "byte " + std::to_string(d.byte) + ":";
+  for (const auto& [n, c] : d.files) s += " " + n + "=" + c;
+  return s;
+}
+
+struct model_count {
+  long states = 0, vulnerable = 0;
+  std::vector<std::string> examples;
+};
+
+TEST(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
+  recorder record;
+  auto run = [&](const disk& d, int choice) { return apply_all(d, record.ops(d, choice)); };
+  model_count killed, power_cut;
+  int number = 0;
+
+  for (int x = 0; x < 3; ++x)
+    for (int y = 0; y < 3; ++y)
+      for (int active = 0; active < 2; ++active)
+        for (int saved = 0; saved < 8; ++saved)
+          for (int backups = 0; backups < 8; ++backups) {
+            disk start{x, {}};
+            auto add = [&](const std::string& name, int service) {
+              start.files[name] = std::string(services[service]) + "#" + std::to_string(++number);
+            };
+            if (active) add("roster.dat", x);
+            for (int s = 0; s < 3; ++s) {
+              if (saved & (1 << s)) add(roster_names[1 + s], s);
+              if (backups & (1 << s)) add(roster_names[4 + s], s);
+            }
+            const std::vector<file_op>& ops = record.ops(start, y);
+            if (HasFatalFailure()) return;
+            disk done = apply_all(start, ops);
+
+            // What is wrong after the crash state `c`, or "".
+            auto check = [&](const disk& c) -> std::string {
+              if (std::string why = misfiled(c); !why.empty()) return "as left: " + why;
+              for (int c1 = 0; c1 < 3; ++c1) {
+                disk one = run(c, c1);
+                std::set<std::string> allowed = lost(start, run(done, c1));
+                allowed.merge(lost(start, run(start, c1)));
+                std::string after = std::string("after a run for ") + services[c1];
+                if (std::string why = misfiled(one); !why.empty()) return after + ": " + why;
+                for (const std::string& r : lost(start, one))
+                  if (!allowed.count(r)) return after + ": " + r + " lost";
+                for (int c2 = 0; c2 < 3; ++c2) {
+                  disk two = run(one, c2);
+                  std::set<std::string> allowed2 = lost(start, run(run(done, c1), c2));
+                  allowed2.merge(lost(start, run(run(start, c1), c2)));
+                  std::string after2 = after + " and " + services[c2];
+                  if (std::string why = misfiled(two); !why.empty()) return after2 + ": " + why;
+                  for (const std::string& r : lost(start, two))
+                    if (!allowed2.count(r)) return after2 + ": " + r + " lost";
+                }
+              }
+              return "";
+            };
+            auto count = [&](model_count& m, const std::set<disk>& states) {
+              for (const disk& c : states) {
+                ++m.states;
+                std::string why = check(c);
+                if (why.empty()) continue;
+                ++m.vulnerable;
+                if (m.examples.size() < 5)
+                  m.examples.push_back("from " + describe(start) + ", choice " + services[y] +
+                                       ": crash left " + describe(c) + "; " + why);
+              }
+            };
+            count(killed, killed_states(start, ops));
+            count(power_cut, power_cut_states(start, ops));
+          }
+
+  std::printf("killed process: %ld states, %ld vulnerable\n", killed.states, killed.vulnerable);
+  std::printf("power cut: %ld states, %ld vulnerable\n", power_cut.states, power_cut.vulnerable);
+  std::printf("real runs: %d\n", record.real_runs);
+  EXPECT_GT(killed.states, 1152) << "every start state, and states within its runs";
+  EXPECT_GE(power_cut.states, killed.states);
+  EXPECT_EQ(killed.vulnerable, 0);
+  EXPECT_EQ(power_cut.vulnerable, 0);
+  for (const std::string& e : killed.examples) ADD_FAILURE() << "killed: " << e;
+  for (const std::string& e : power_cut.examples) ADD_FAILURE() << "power cut: " << e;
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Preloaded into the program by a test: the file operations that
+// KORVANE_FAIL names fail with the error given, as on a failing disk or a
+// file system that refuses them. KORVANE_FAIL holds rules separated by ";",
+// each "OPERATION NAME ERROR", where NAME is the file (or "*" for any) and
+// OPERATION one of:
+//   rename   a rename that must not replace (renameat2 with RENAME_NOREPLACE)
+//   replace  a rename that may replace (renameat, rename)
+//   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
+//   sync     fsync of the named file ("." for the directory)
+// ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EBUSY or EROFS. A rule with a
+// count after it ("rename roster.dat EIO 1") fails only that many times.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct rule {
+  char operation[16];
+  char name[64];
+  int error;
+  int times;  // left to fail; -1 for always
+};
+
+rule rules[16];
+int rule_count = -1;
+
+int error_named(const char* name) {
+  struct {
+    const char* name;
+    int error;
+  } const errors[] = {{"EIO", EIO},       {"EPERM", EPERM}, {"EACCES", EACCES}, {"EINVAL", EINVAL},
+                      {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY}, {"EROFS", EROFS},   {"EXDEV", EXDEV}};
+  for (const auto& e : errors)
+    if (std::strcmp(e.name, name) == 0) return e.error;
+  return EIO;
+}
+
+void read_rules() {
+  rule_count = 0;
+  const char* text = std::getenv("KORVANE_FAIL");
+  if (!text) return;
+  char copy[1024];
+  std::snprintf(copy, sizeof copy, "%s", text);
+  char* save = nullptr;
+  for (char* part = strtok_r(copy, ";", &save); part && rule_count < 16;
+       part = strtok_r(nullptr, ";", &save)) {
+    rule& r = rules[rule_count];
+    char error[16] = "EIO";
+    r.times = -1;
+    if (std::sscanf(part, " %15s %63s %15s %d", r.operation, r.name, error, &r.times) >= 2) {
+      r.error = error_named(error);
+      ++rule_count;
+    }
+  }
+}
+
+// The name of an open file, or "." for the current directory itself.
+void name_of(int fd, char (&name)[256]) {
+  char link[64], target[4096], here[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, target, sizeof target - 1);
+  std::strcpy(name, "?");
+  if (n < 0) return;
+  target[n] = '\0';
+  if (getcwd(here, sizeof here) && std::strcmp(here, target) == 0) {
+    std::strcpy(name, ".");
+    return;
+  }
+  const char* slash = std::strrchr(target, '/');
+  std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : target);
+}
+
+// Whether the operation on `name` is to fail; errno is then set.
+bool fails(const char* operation, const char* name) {
+  if (rule_count < 0) read_rules();
+  for (int i = 0; i < rule_count; ++i) {
+    rule& r = rules[i];
+    if (r.times == 0 || std::strcmp(r.operation, operation) != 0) continue;
+    if (std::strcmp(r.name, "*") != 0 && strcasecmp(r.name, name) != 0) continue;
+    if (r.times > 0) --r.times;
+    errno = r.error;
+    return true;
+  }
+  return false;
+}
+
+bool fd_fails(const char* operation, int fd) {
+  char name[256];
+  name_of(fd, name);
+  return fails(operation, name);
+}
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int renameat2(int olddir, const char* from, int newdir, const char* to, unsigned flags) {
+  if (fails(flags ? "rename" : "replace", from)) return -1;
+  static auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  return next(olddir, from, newdir, to, flags);
+}
+
+int renameat(int olddir, const char* from, int newdir, const char* to) {
+  if (fails("replace", from)) return -1;
+  static auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
+  return next(olddir, from, newdir, to);
+}
+
+int rename(const char* from, const char* to) {
+  if (fails("replace", from)) return -1;
+  static auto next = real<int (*)(const char*, const char*)>("rename");
+  return next(from, to);
+}
+
+int linkat(int olddir, const char* from, int newdir, const char* to, int flags) {
+  if (fails("link", from)) return -1;
+  static auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  return next(olddir, from, newdir, to, flags);
+}
+
+int unlinkat(int dir, const char* name, int flags) {
+  if (fails("unlink", name)) return -1;
+  static auto next = real<int (*)(int, const char*, int)>("unlinkat");
+  return next(dir, name, flags);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (fd_fails("write", fd)) return -1;
+  static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return next(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  if (fd_fails("write", fd)) return -1;
+  static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
+  return next(fd, buffer, count, offset);
+}
+
+int fsync(int fd) {
+  if (fd_fails("sync", fd)) return -1;
+  static auto next = real<int (*)(int)>("fsync");
+  return next(fd);
+}
+}
