@@ -97,6 +97,25 @@ run_result run_read_only(const std::string& command, const std::string& game,
   return result;
 }
 
+std::string report_of(const std::string& output) {
+  size_t at = output.find("\x1b[22;1H");
+  if (at == std::string::npos) return "";
+  std::string text;
+  for (size_t i = at + 7; i < output.size(); ++i) {
+    if (output[i] != '\x1b') {
+      text += output[i];
+      continue;
+    }
+    // A move to the start of the next row.
+    size_t end = output.find('H', i);
+    if (end == std::string::npos) break;
+    i = end;
+    text += ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& e : fs::directory_iterator(dir)) {

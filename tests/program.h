@@ -48,6 +48,9 @@ run_result run_read_only(const std::string& command, const std::string& game,
                          const std::string& keys, const std::string& left, bool& skipped,
                          const std::string& after = "true");
 
+// The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
+std::string report_of(const std::string& output);
+
 // Every entry of a directory: name to contents ("<dir>" for a folder).
 std::map<std::string, std::string> snapshot(const std::string& dir);
 

@@ -115,6 +115,44 @@ TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
   EXPECT_NE(run.output.find("Rosters not switched"), std::string::npos);
 }
 
+// A refused right reads "not permitted"; "read-only" is for a file that is
+// itself read-only. Root passes over both, so as root the run is made as
+// another user.
+TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {.service_byte = 1});
+  std::vector<std::string> command = {KORVANE_BINARY};
+  if (geteuid() == 0) {
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+               KORVANE_BINARY};
+    fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    for (const auto& e : fs::directory_iterator(game))
+      ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(game / fs::path("me_109g.gl"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The folder is not the player's to change: no file in it can be renamed.
+  fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  dir_contents before = snapshot(game);
+  started_program p = start_program(command, game);
+  run_result run = finish_program(p, "1\n");
+  fs::permissions(game, fs::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output),
+            "1 of 21 load files were not updated: ME_109G.GL (read-only). Gauge files not "
+            "renamed: gaoil.bm, gaflap.bm, gatlg.bm, gaugemap.da (not permitted). Rosters not "
+            "switched: roster.dat (not permitted).");
+  dir_contents after = snapshot(game);
+  EXPECT_EQ(after["me_109g.gl"], before["me_109g.gl"]);
+  for (const char* n : {"roster.dat", "roster.ger", "roster.usa", "service0.dat"})
+    EXPECT_EQ(after[n], before[n]) << n;
+}
+
 // The roster files and the service file: what the roster step may change.
 dir_contents rosters(const std::string& game) {
   dir_contents out;
@@ -174,7 +212,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
                                  {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
                                   "ASAN_OPTIONS=verify_asan_link_order=0"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find(c.report), std::string::npos) << run.output;
+    EXPECT_NE(report_of(run.output).find(c.report), std::string::npos) << run.output;
     dir_contents expected = before;
     if (c.backup_lost) expected.erase("ger.bak");
     EXPECT_EQ(rosters(game), expected);
@@ -193,10 +231,8 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
       {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=rename roster.brt EIO;rename roster.ger EIO",
        "ASAN_OPTIONS=verify_asan_link_order=0"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("Rosters not switched, not all put back: roster.brt, roster.ger (I/O "
-                            "error)."),
-            std::string::npos)
-      << run.output;
+  EXPECT_EQ(report_of(run.output),
+            "Rosters not switched, not all put back: roster.brt, roster.ger (I/O error).");
   dir_contents after = snapshot(game);
   EXPECT_EQ(after.count("roster.dat"), 0u);
   EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
