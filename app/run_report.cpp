@@ -52,8 +52,6 @@ void add_words(text& t, reason why, int value) {
     case reason::unknown_service:
       t.add("unknown service byte ");
       return t.add_number(value);
-    case reason::not_saved:
-      return t.add("could not be saved");
   }
 }
 

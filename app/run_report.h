@@ -20,7 +20,6 @@ enum class reason {
   failed,
   too_short,        // the service file ends before its service byte
   unknown_service,  // the service byte is none of 0, 1 and 2 (value beside it)
-  not_saved,        // the active roster could not be put under a saved name
 };
 
 constexpr int max_report_entries = 48;
