@@ -43,9 +43,11 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
       if (std::strcmp(record.acside, side) != 0) input = static_cast<std::uint16_t>(input / 3);
       std::uint16_t put_low = input;
       std::uint16_t put_hi = static_cast<std::uint16_t>(input / 256);
-      // After a failed write the rest of this file is left as it is.
-      if (status == file_status::ok) status = write_byte(inhandle, offset, put_low);
-      if (status == file_status::ok) status = write_byte(inhandle, offset + 1, put_hi);
+      // Both bytes in one write, so that a slot holds the old word or the new
+      // one; after a failed write the rest of this file is left as it is.
+      const unsigned char word[2] = {static_cast<unsigned char>(put_low & 0xFF),
+                                     static_cast<unsigned char>(put_hi & 0xFF)};
+      if (status == file_status::ok) status = write_bytes(inhandle, offset, word, 2);
       offset += 20;
     }
     file_status closed = close_file(inhandle);

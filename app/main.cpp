@@ -5,6 +5,7 @@
 #include "aircraft/gun_loads.h"
 #include "app/choose_side.h"
 #include "app/game_files.h"
+#include "app/own_window.h"
 #include "app/run_report.h"
 #include "app/side.h"
 #include "platform/files.h"
@@ -22,7 +23,10 @@ int main() {
   std::int16_t number_of_records = 21;
   side will_fly_for{};
   side flying_for = choose_side(will_fly_for);
-  if (!is_service(flying_for)) return exit_no_choice;
+  if (!is_service(flying_for)) {
+    keep_own_window_open();
+    return exit_no_choice;
+  }
 
   hold_interrupts();
   game_dir dir;
@@ -34,6 +38,7 @@ int main() {
   close_game_dir(dir);
   show_report(report);
   release_interrupts();
+  keep_own_window_open();
 
   return anything_failed(report) ? exit_not_all_done : exit_done;
 }

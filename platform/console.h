@@ -14,7 +14,13 @@ void clreol();
 // Writes text at the cursor; "\n" goes to column 1 of the next row.
 void put_text(const char* text);
 // Takes the next character of standard input (0 to 255), or -1 when the
-// input has ended or cannot be read.
+// input has ended or cannot be read. A typed line is taken into the
+// program whole, so that what follows the choice ends with the program.
 int read_char();
+// Forgets what is left of the line read last: the next read waits for a new one.
+void drop_typed_input();
+// Whether the console window was opened for this program alone (started
+// from a desktop rather than from a console), and closes when it ends.
+bool window_is_own();
 
 #endif

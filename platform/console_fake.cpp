@@ -19,6 +19,7 @@ int cur_row = 1;
 std::string input;
 size_t next_input = 0;
 std::vector<write_record> writes;
+bool own_window = false;
 
 void put(char c) {
   if (c == '\n') {
@@ -64,13 +65,27 @@ int read_char() {
   return static_cast<unsigned char>(input[next_input++]);
 }
 
+void drop_typed_input() {
+  size_t end = input.find('\n', next_input);
+  next_input = end == std::string::npos ? input.size() : end + 1;
+}
+
+bool window_is_own() {
+  return own_window;
+}
+
 namespace fake_console {
+
+void set_own_window(bool own) {
+  own_window = own;
+}
 
 void reset(const std::string& in) {
   clrscr();
   input = in;
   next_input = 0;
   writes.clear();
+  own_window = false;
 }
 
 std::string row(int r) {

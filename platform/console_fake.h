@@ -9,6 +9,8 @@ namespace fake_console {
 
 // Blank screen, cursor at 1,1; `input` is what standard input will yield.
 void reset(const std::string& input);
+// Whether the window counts as the program's own; reset makes it not.
+void set_own_window(bool own);
 // The 80 characters of a row (1-based).
 std::string row(int row);
 int cursor_column();

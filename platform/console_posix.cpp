@@ -1,6 +1,6 @@
 // Console on a terminal, by way of its control sequences. The terminal keeps
 // its own line-buffered, echoing mode: typing, echo and line editing are the
-// terminal's, and a read returns one byte of its line.
+// terminal's, and one read takes its whole line.
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,12 +43,31 @@ void put_text(const char* text) {
   write_all(text, std::strlen(text));
 }
 
+namespace {
+
+// A terminal hands out at most 4095 characters and the newline per line, so
+// the whole line fits: none of it is left for the shell to run afterwards.
+unsigned char line[4096];
+size_t line_length = 0, line_next = 0;
+
+}  // namespace
+
 int read_char() {
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
+  while (line_next == line_length) {
+    ssize_t n = read(STDIN_FILENO, line, sizeof line);
     if (n < 0 && errno == EINTR) continue;
-    return -1;
+    if (n <= 0) return -1;
+    line_length = static_cast<size_t>(n);
+    line_next = 0;
   }
+  return line[line_next++];
+}
+
+void drop_typed_input() {
+  line_length = line_next = 0;
+}
+
+// A terminal's window belongs to whoever opened it; the shell stays.
+bool window_is_own() {
+  return false;
 }

@@ -90,12 +90,25 @@ void put_text(const char* text) {
   WriteConsoleA(output(), text, static_cast<DWORD>(length), &written, nullptr);
 }
 
+namespace {
+
+// The console's line is read whole, so that what follows the choice is not
+// left for cmd.exe to run.
+unsigned char line[4096];
+DWORD line_length = 0, line_next = 0;
+
+}  // namespace
+
 int read_char() {
   static const bool console = is_console(input());
   for (;;) {
-    unsigned char c;
-    DWORD read = 0;
-    if (!ReadFile(input(), &c, 1, &read, nullptr) || read == 0) return -1;
+    if (line_next == line_length) {
+      DWORD read = 0;
+      if (!ReadFile(input(), line, sizeof line, &read, nullptr) || read == 0) return -1;
+      line_length = read;
+      line_next = 0;
+    }
+    unsigned char c = line[line_next++];
     if (!console) return c;
     // The console ends a line with CR LF; Enter is one newline, as elsewhere.
     if (c == '\r') continue;
@@ -103,4 +116,16 @@ int read_char() {
     if (c == 0x1A) return -1;
     return c;
   }
+}
+
+void drop_typed_input() {
+  line_length = line_next = 0;
+}
+
+// Started from a console, the program shares it with cmd.exe or the like;
+// double-clicked, it is alone in a console that closes when it ends.
+bool window_is_own() {
+  if (!output_is_console() || !is_console(input())) return false;
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
 }

@@ -76,6 +76,9 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file);
 // One byte, the low 8 bits of `value`, at an absolute offset; a write past
 // the end makes the file end just after it.
 file_status write_byte(game_file& file, long offset, unsigned value);
+// `count` bytes at an absolute offset, with one call to the system, so that a
+// failure cannot leave the first of them written alone where it can be helped.
+file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count);
 file_status read_byte(game_file& file, long offset, unsigned char& value);
 // Flushes what was written to disk.
 file_status flush_file(game_file& file);

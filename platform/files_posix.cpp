@@ -175,6 +175,19 @@ file_status write_byte(game_file& file, long offset, unsigned value) {
   }
 }
 
+file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count) {
+  if (file.handle < 0 || offset < 0 || count < 0) return file_status::failed;
+  size_t done = 0, length = static_cast<size_t>(count);
+  while (done < length) {
+    ssize_t n =
+        pwrite(fd(file.handle), bytes + done, length - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? status_of(errno) : file_status::failed;
+    done += static_cast<size_t>(n);
+  }
+  return file_status::ok;
+}
+
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
   if (file.handle < 0 || offset < 0) return file_status::failed;
   for (;;) {

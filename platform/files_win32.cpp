@@ -208,6 +208,16 @@ file_status write_byte(game_file& file, long offset, unsigned value) {
   return written == 1 ? file_status::ok : file_status::failed;
 }
 
+file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count) {
+  if (file.handle == -1 || offset < 0 || count < 0) return file_status::failed;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  DWORD written = 0;
+  if (!WriteFile(handle_of(file), bytes, static_cast<DWORD>(count), &written, &at))
+    return status_of(GetLastError());
+  return written == static_cast<DWORD>(count) ? file_status::ok : file_status::failed;
+}
+
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
   if (file.handle == -1 || offset < 0) return file_status::failed;
   OVERLAPPED at = {};

@@ -97,6 +97,20 @@ run_result run_read_only(const std::string& command, const std::string& game,
   return result;
 }
 
+std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
+                                      run_result* result) {
+  temp_dir logs;
+  std::string log = logs / "ops.log";
+  run_result run = run_program(KORVANE_BINARY, dir, input,
+                               {"LD_PRELOAD=" RECORD_OPS, "KORVANE_OPS_LOG=" + log,
+                                "ASAN_OPTIONS=verify_asan_link_order=0"});
+  if (result) *result = run;
+  std::vector<std::string> lines;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 std::string report_of(const std::string& output) {
   size_t at = output.find("\x1b[22;1H");
   if (at == std::string::npos) return "";

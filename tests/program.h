@@ -48,6 +48,11 @@ run_result run_read_only(const std::string& command, const std::string& game,
                          const std::string& keys, const std::string& left, bool& skipped,
                          const std::string& after = "true");
 
+// Runs the program in `dir` under the recorder of its file operations
+// (tests/record_ops.cpp), and returns what it recorded, a line each.
+std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
+                                      run_result* result = nullptr);
+
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 

@@ -3,6 +3,8 @@
 // succeeds, written as one line to the file that KORVANE_OPS_LOG names:
 //   rename OLD NEW noreplace|replace   link OLD NEW   unlink NAME
 //   write NAME OFFSET BYTE...          sync NAME ("." for the directory)
+//   list (the directory is read)
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -62,9 +64,11 @@ void log_write(int fd, const void* buffer, ssize_t written, off_t offset) {
   if (written <= 0) return;
   char name[256];
   name_of(fd, name);
-  char bytes[3 * 16 + 1] = "";
+  char bytes[4 * 16 + 1] = "";
   const unsigned char* b = static_cast<const unsigned char*>(buffer);
-  for (ssize_t i = 0; i < written && i < 16; ++i) std::snprintf(bytes + 3 * i, 4, " %d", b[i]);
+  size_t used = 0;
+  for (ssize_t i = 0; i < written && i < 16; ++i)
+    used += static_cast<size_t>(std::snprintf(bytes + used, sizeof bytes - used, " %d", b[i]));
   log_line("write %s %lld%s", name, static_cast<long long>(offset), bytes);
 }
 
@@ -132,6 +136,20 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   ssize_t result = next(fd, buffer, count, offset);
   log_write(fd, buffer, result, offset);
   return result;
+}
+
+DIR* fdopendir(int fd) {
+  static auto next = real<DIR* (*)(int)>("fdopendir");
+  DIR* d = next(fd);
+  if (d) log_line("list");
+  return d;
+}
+
+DIR* opendir(const char* name) {
+  static auto next = real<DIR* (*)(const char*)>("opendir");
+  DIR* d = next(name);
+  if (d) log_line("list");
+  return d;
 }
 
 int fsync(int fd) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "program.h"
@@ -88,6 +89,47 @@ TEST(WholeRun, EachServiceEndToEnd) {
       EXPECT_EQ(after.size(), 21u + 4u + 1u + 3u);
     }
   }
+}
+
+// What a run asks of the system: one listing of the directory, each
+// ammunition word in one write, and the flushes that keep a crash from
+// losing a roster, in their order.
+TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {.other_files = 50});
+  run_result run;
+  std::vector<std::string> ops = recorded_run(game, "2\n", &run);
+  EXPECT_EQ(run.status, 0);
+  int listings = 0, slot_writes = 0;
+  std::vector<std::string> roster_steps;
+  for (const std::string& op : ops) {
+    listings += op == "list";
+    if (op.rfind("write ", 0) == 0 && op.find(".gl ") != std::string::npos) {
+      ++slot_writes;
+      std::istringstream words(op.substr(op.find(".gl ") + 4));
+      long offset;
+      words >> offset;
+      int bytes = 0;
+      for (int b; words >> b;) ++bytes;
+      EXPECT_EQ(bytes, 2) << op;
+      EXPECT_EQ((offset - 10) % 20, 0) << op;
+    } else if (op != "list") {
+      roster_steps.push_back(op);
+    }
+  }
+  EXPECT_EQ(listings, 1);
+  EXPECT_EQ(slot_writes, 16 * 2 + 3 + 4 * 6);
+  // The stand-in's gauge files are parked already: a run for the RAF leaves them.
+  const std::vector<std::string> expected = {
+      "rename roster.dat roster.ger noreplace",
+      "sync .",
+      "write service0.dat 6 1",
+      "sync service0.dat",
+      "rename roster.brt roster.dat noreplace",
+      "sync .",
+  };
+  EXPECT_EQ(roster_steps, expected);
 }
 
 TEST(WholeRun, TheSameChoiceTwiceChangesNothingMore) {
