@@ -16,6 +16,7 @@
 namespace {
 
 const std::string invalid = "[ INVALID CHOICE ] Please Choose Agian";
+const std::string close_prompt = "Press Enter to close this window.";
 
 std::string at(int column, const std::string& text) {
   std::string row = std::string(static_cast<size_t>(column - 1), ' ') + text;
@@ -29,6 +30,9 @@ struct program {
   std::string end_of_input;  // the keys that end the input at the prompt ("" untested)
   int interrupted;           // the exit status after Ctrl-C (-1 unchecked)
   bool console_of_its_own;   // Wine's: it reads keys once it has set the terminal up
+  // Alone in its console, as a double-clicked program is, it asks for Enter
+  // before it ends: Wine on a terminal starts it so.
+  bool closes_on_enter;
 };
 
 // Names the case in test listings.
@@ -37,11 +41,11 @@ void PrintTo(const program& p, std::ostream* out) {
 }
 
 std::vector<program> programs() {
-  std::vector<program> all = {{"linux", {KORVANE_BINARY}, "\x04", 128 + SIGINT, false}};
+  std::vector<program> all = {{"linux", {KORVANE_BINARY}, "\x04", 128 + SIGINT, false, false}};
 #ifdef KORVANE_WINDOWS_EXE
   // Wine's console drops Ctrl-Z, the Windows console's end-of-file key, and
   // ends a program on Ctrl-C with a status of its own choosing.
-  all.push_back({"windows", {"wine", KORVANE_WINDOWS_EXE}, "", -1, true});
+  all.push_back({"windows", {"wine", KORVANE_WINDOWS_EXE}, "", -1, true, true});
 #endif
   return all;
 }
@@ -55,6 +59,40 @@ struct ScreenTest : testing::TestWithParam<program> {
   static bool ready(const terminal_session& term) {
     return term.waiting_for_key() && (!GetParam().console_of_its_own || term.line_editing_off());
   }
+  // Lets the program end, answering the Enter it asks for where it asks, and
+  // returns its exit status. What the screen showed last before Enter, or at
+  // the end, is kept for shown() and expect_cursor().
+  int finish(terminal_session& term) {
+    int status = -1;
+    if (GetParam().closes_on_enter) {
+      EXPECT_TRUE(term.wait_for([&] { return term.row(25) == at(1, close_prompt); }));
+      keep(term);
+      term.type("\r");
+      status = term.wait_exit();
+    } else {
+      status = term.wait_exit();
+      keep(term);
+    }
+    return status;
+  }
+  const std::string& shown(int row) const { return shown_rows_[row]; }
+  // Where the program left the cursor; one that asked for Enter left it after that line.
+  void expect_cursor(int column, int row) const {
+    if (GetParam().closes_on_enter) {
+      column = static_cast<int>(close_prompt.size()) + 1, row = 25;
+    }
+    EXPECT_EQ(shown_column_, column);
+    EXPECT_EQ(shown_row_, row);
+  }
+
+ private:
+  void keep(const terminal_session& term) {
+    for (int r = 1; r <= 25; ++r) shown_rows_[r] = term.row(r);
+    shown_column_ = term.cursor_column();
+    shown_row_ = term.cursor_row();
+  }
+  std::string shown_rows_[26];
+  int shown_column_ = 0, shown_row_ = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScreenTest, testing::ValuesIn(programs()),
@@ -80,11 +118,10 @@ TEST_P(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
   }
 
   term.type("2\r");
-  int status = term.wait_exit();
-  EXPECT_EQ(term.row(16), at(20, "2"));
-  EXPECT_EQ(term.row(20), at(1, ""));
-  EXPECT_EQ(term.cursor_column(), 20);
-  EXPECT_EQ(term.cursor_row(), 18);
+  int status = finish(term);
+  EXPECT_EQ(shown(16), at(20, "2"));
+  EXPECT_EQ(shown(20), at(1, ""));
+  expect_cursor(20, 18);
   EXPECT_EQ(status, 0);
 }
 
@@ -102,12 +139,11 @@ TEST_P(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
   EXPECT_EQ(term.row(16), at(1, "")) << "the echoed key is erased for the next line";
 
   term.type("1\r");
-  term.wait_exit();
+  finish(term);
   EXPECT_EQ(term.writes_at(20, 20), 2);
-  EXPECT_EQ(term.row(20), at(20, invalid)) << "the message stays after a valid choice";
-  EXPECT_EQ(term.row(16), at(20, "1"));
-  EXPECT_EQ(term.cursor_column(), 20);
-  EXPECT_EQ(term.cursor_row(), 18);
+  EXPECT_EQ(shown(20), at(20, invalid)) << "the message stays after a valid choice";
+  EXPECT_EQ(shown(16), at(20, "1"));
+  expect_cursor(20, 18);
 }
 
 TEST_P(ScreenTest, EnterAloneAsksAgain) {
@@ -164,16 +200,52 @@ TEST_P(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
   std::string drawn[21];
   for (int r = 1; r <= 20; ++r) drawn[r] = term.row(r);
   term.type("3\r");
-  EXPECT_EQ(term.wait_exit(), 1);
+  EXPECT_EQ(finish(term), 1);
   for (int r = 1; r <= 20; ++r)
     if (r != 16) {
-      EXPECT_EQ(term.row(r), drawn[r]) << "row " << r;
+      EXPECT_EQ(shown(r), drawn[r]) << "row " << r;
     }
-  EXPECT_EQ(term.row(22),
+  EXPECT_EQ(shown(22),
             at(1, "2 of 21 load files were not updated: P51.GL (not found); B26.GL (not a file)."));
-  EXPECT_EQ(term.row(23), at(1, ""));
-  EXPECT_EQ(term.cursor_column(), 1);
-  EXPECT_EQ(term.cursor_row(), 23);
+  EXPECT_EQ(shown(23), at(1, ""));
+  expect_cursor(1, 23);
+}
+
+// A byte above 127, as a letter outside ASCII sends, is a key like any other
+// wrong one: it does not end the input.
+TEST_P(ScreenTest, ALetterOutsideAsciiIsAnInvalidChoice) {
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  term.type("\xc3\xa9\r");  // "é" in UTF-8
+  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) >= 2 && ready(term); }));
+  EXPECT_EQ(term.row(20), at(20, invalid));
+  term.type("2\r");
+  EXPECT_EQ(finish(term), 0);
+}
+
+// What follows the choice on the typed line goes with the program: the shell
+// that started it finds nothing left to read.
+TEST_P(ScreenTest, TheRestOfTheTypedLineIsNotLeftForTheShell) {
+  std::vector<std::string> shell = {
+      "/bin/bash", "-c",
+      "\"$@\"; read -t 2 rest && echo \"REMAINED[$rest]\" || echo NOTHING-REMAINED", "sh"};
+  for (const std::string& word : command()) shell.push_back(word);
+  terminal_session term(shell, game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  term.type("1echo LEFTOVER\r");
+  if (GetParam().closes_on_enter) {
+    ASSERT_TRUE(term.wait_for([&] { return term.row(25) == at(1, close_prompt); }));
+    term.type("\r");
+  }
+  auto said = [&](const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+      if (term.row(r).find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(term.wait_for([&] { return said("REMAINED"); }));
+  EXPECT_TRUE(said("NOTHING-REMAINED"));
+  EXPECT_FALSE(said("REMAINED[")) << "the shell read what followed the choice";
+  EXPECT_EQ(term.wait_exit(), 0);
 }
 
 }  // namespace
