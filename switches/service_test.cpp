@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "roster_model.h"
 #include "standin.h"
 #include "temp_game.h"
 
@@ -25,9 +26,7 @@ side service(const char* code) {
   return s;
 }
 
-const char* const codes[3] = {"USA", "BRT", "GER"};  // by service byte
-const char* const saved_names[3] = {"roster.usa", "roster.brt", "roster.ger"};
-const char* const backup_names[3] = {"usa.bak", "brt.bak", "ger.bak"};
+const char* const* const codes = service_codes;
 
 class ServiceTest : public TempGameTest {
  protected:
@@ -218,30 +217,6 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
       EXPECT_EQ(get("service0.dat"), service_before);
     }
   }
-}
-
-// The effect of one run on the roster files, for recorded service x and chosen
-// y. A roster goes only where a newer one of its service replaces it.
-files model_run(const files& f, int x, int y) {
-  auto take = [&](const std::string& n) {
-    auto it = f.find(n);
-    return it == f.end() ? std::string() : it->second;
-  };
-  files out = f;
-  std::string d = take("roster.dat"), s = take(saved_names[x]), t = take(saved_names[y]);
-  auto set = [&](const std::string& n, const std::string& v) {
-    out.erase(n);
-    if (!v.empty()) out[n] = v;
-  };
-  if (!d.empty()) {
-    if (!s.empty()) set(backup_names[x], s);
-    set(saved_names[x], y == x ? "" : d);
-  }
-  if (d.empty() || y != x) {
-    set(saved_names[y], "");
-    set("roster.dat", t);
-  }
-  return out;
 }
 
 // Rosters carry their service's code, so that a test can tell whose they are.

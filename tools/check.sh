@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 source tools/need.sh
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
-  wine64
+  wine64 ntfs-3g exfat-fuse exfatprogs
 
 echo "== formatting"
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |

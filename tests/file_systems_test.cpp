@@ -1,0 +1,128 @@
+// Runs in a row where renames cannot refuse to replace a file by themselves:
+// with RENAME_NOREPLACE refused (and hard links too), as the preloaded
+// fail_ops makes it, and on the FUSE file systems that refuse it for real,
+// NTFS through ntfs-3g and exFAT through exfat-fuse, mounted from small
+// images. Each run must do what the roster model and the gauge table say.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "roster_model.h"
+#include "standin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // by service byte
+
+struct file_system {
+  const char* name;
+  const char* fail;   // KORVANE_FAIL for the preload, or "" for none
+  const char* mount;  // shell commands that mount an image at "$M" from "$I", or ""
+};
+
+void PrintTo(const file_system& f, std::ostream* out) {
+  *out << f.name;
+}
+
+const file_system file_systems[] = {
+    {"link_fallback", "rename * EINVAL", ""},
+    {"check_fallback", "rename * EINVAL;link * EPERM", ""},
+    {"ntfs3g", "", "truncate -s 16M \"$I\" && mkntfs -q -F -f \"$I\" && ntfs-3g \"$I\" \"$M\""},
+    {"exfat_fuse", "",
+     "truncate -s 16M \"$I\" && mkfs.exfat \"$I\" && D=$(losetup -f --show \"$I\") && "
+     "echo \"$D\" > \"$I.loop\" && mount.exfat-fuse \"$D\" \"$M\""},
+};
+
+class FileSystemTest : public testing::TestWithParam<file_system> {
+ protected:
+  void SetUp() override {
+    game_ = root_.path;
+    if (!*GetParam().mount) return;
+    if (geteuid() != 0) GTEST_SKIP() << "mounting an image needs root";
+    mount_point_ = root_ / "mnt";
+    image_ = root_ / "image";
+    fs::create_directory(mount_point_);
+    std::string command = "I='" + image_ + "' M='" + mount_point_ + "'; (" + GetParam().mount +
+                          ") >'" + image_ + ".log' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      std::string why = read_file(image_ + ".log");
+      std::printf("skipped: %s could not be mounted here: %s\n", GetParam().name, why.c_str());
+      mount_point_.clear();
+      GTEST_SKIP() << "the image could not be mounted: " << why;
+    }
+    game_ = mount_point_;
+  }
+  void TearDown() override {
+    if (mount_point_.empty()) return;
+    std::string command = "umount '" + mount_point_ + "'; [ -f '" + image_ +
+                          ".loop' ] && losetup -d \"$(cat '" + image_ + ".loop')\"; true";
+    if (std::system(command.c_str()) != 0) std::printf("could not unmount %s\n", GetParam().name);
+  }
+  std::vector<std::string> environment() const {
+    if (!*GetParam().fail) return {};
+    return {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + GetParam().fail,
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+  }
+
+  temp_dir root_;
+  std::string game_, mount_point_, image_;
+};
+
+INSTANTIATE_TEST_SUITE_P(On, FileSystemTest, testing::ValuesIn(file_systems),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
+  std::mt19937 random(1944);
+  for (int sequence = 0; sequence < 3; ++sequence) {
+    SCOPED_TRACE("sequence " + std::to_string(sequence));
+    std::string game = game_ + "/game" + std::to_string(sequence);
+    int byte = static_cast<int>(random() % 3);
+    make_standin(game, {.service_byte = byte});
+    // Saved rosters and backups besides the stand-in's, each marked with its service.
+    for (int s = 0; s < 3; ++s) {
+      if (random() % 2)
+        write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
+      if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
+    }
+    for (int run = 0; run < 6; ++run) {
+      int y = static_cast<int>(random() % 3);
+      SCOPED_TRACE("run " + std::to_string(run) + " for " + service_codes[y]);
+      auto before = snapshot(game);
+      roster_files rosters_before;
+      for (const auto& [n, c] : before)
+        if (n.rfind("roster.", 0) == 0 || n.find(".bak") != std::string::npos)
+          rosters_before[n] = c;
+      int x = static_cast<unsigned char>(before["service0.dat"].at(6));
+
+      run_result result = run_program(KORVANE_BINARY, game, menu_keys[y], environment());
+      EXPECT_EQ(result.status, 0) << report_of(result.output);
+
+      auto after = snapshot(game);
+      roster_files expected = model_run(rosters_before, x, y);
+      roster_files rosters_after;
+      for (const auto& [n, c] : after)
+        if (n.rfind("roster.", 0) == 0 || n.find(".bak") != std::string::npos) rosters_after[n] = c;
+      EXPECT_EQ(rosters_after, expected);
+      EXPECT_EQ(static_cast<unsigned char>(after["service0.dat"].at(6)), y);
+      for (const std::string& parked : standin_gauge_files()) {
+        std::string active = parked + (parked.back() == 'a' ? "t" : "p");
+        EXPECT_EQ(after.count(y == 2 ? active : parked), 1u) << parked;
+        EXPECT_EQ(after.count(y == 2 ? parked : active), 0u) << parked;
+      }
+      EXPECT_EQ(after.size(), before.size() - rosters_before.size() + expected.size())
+          << "no file made, none lost";
+    }
+  }
+}
+
+}  // namespace
