@@ -68,6 +68,9 @@ file_status replace_file(game_dir& dir, const char* old_name, const char* new_na
 // not_found, ambiguous for two spellings (even with one exact), not_a_file
 // for a folder.
 file_status check_file(game_dir& dir, const char* name);
+// Whether two names stand for one file, as a rename made by hard link and
+// unlink leaves them when it is cut short between the two.
+bool same_file(game_dir& dir, const char* a, const char* b);
 // Deletes a file; never a folder.
 file_status remove_file(game_dir& dir, const char* name);
 // Opens an existing regular file for reading and writing, at byte 0; never

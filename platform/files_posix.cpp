@@ -127,6 +127,17 @@ file_status check_file(game_dir& dir, const char* name) {
   return S_ISDIR(st.st_mode) ? file_status::not_a_file : file_status::ok;
 }
 
+bool same_file(game_dir& dir, const char* a, const char* b) {
+  int i, j;
+  const char *on_disk_a, *on_disk_b;
+  if (locate(dir, a, i, on_disk_a) != file_status::ok) return false;
+  if (locate(dir, b, j, on_disk_b) != file_status::ok) return false;
+  struct stat sa, sb;
+  if (fstatat(fd(dir.handle), on_disk_a, &sa, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(fd(dir.handle), on_disk_b, &sb, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 file_status remove_file(game_dir& dir, const char* name) {
   int i;
   const char* on_disk;

@@ -157,6 +157,11 @@ file_status check_file(game_dir& dir, const char* name) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? file_status::not_a_file : file_status::ok;
 }
 
+// MoveFileExW renames in one step: it never leaves a file under two names.
+bool same_file(game_dir&, const char*, const char*) {
+  return false;
+}
+
 file_status remove_file(game_dir& dir, const char* name) {
   int i;
   const char* on_disk;

@@ -138,6 +138,28 @@ bool make_moves(game_dir& dir, run_report& report, game_file& inhandle, const ro
   return false;
 }
 
+// A rename by hard link and unlink that a crash cut short leaves one roster
+// under two names. Its second name goes, before the plan is made, so that it
+// is not taken for a roster of its own: "roster.dat" keeps the roster (the
+// byte was written for it), and a saved roster keeps it against its backup
+// (the rename that left it so was putting the saved roster back). Returns
+// whether that went well.
+bool drop_second_names(game_dir& dir, run_report& report) {
+  const char* const pairs[6][2] = {
+      {"roster.dat", "roster.usa"}, {"roster.dat", "roster.brt"}, {"roster.dat", "roster.ger"},
+      {"roster.usa", "usa.bak"},    {"roster.brt", "brt.bak"},    {"roster.ger", "ger.bak"},
+  };
+  for (const auto& [kept, second] : pairs) {
+    if (!same_file(dir, kept, second)) continue;
+    file_status status = remove_file(dir, second);
+    if (status != file_status::ok) {
+      note(report, second, status);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_file& inhandle) {
   unsigned char byte = 0;
   file_status status = read_byte(inhandle, offset, byte);
@@ -162,6 +184,7 @@ bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_fil
   if (std::strcmp(flying_for.fly_for, "GER") == 0) plan.saved_y = "roster.ger", plan.new_byte = 2;
   if (!plan.saved_y) return false;
 
+  if (!drop_second_names(dir, report)) return false;
   plan_moves(dir, plan);
   if (!check_moves(dir, report, plan)) return false;
   return make_moves(dir, report, inhandle, plan);

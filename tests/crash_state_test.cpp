@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "program.h"
@@ -31,7 +32,9 @@ const char* const roster_names[7] = {"roster.dat", "roster.usa", "roster.brt", "
 
 struct disk {
   int byte;
-  std::map<std::string, std::string> files;  // roster name to contents
+  // Roster name to contents. Every roster starts with contents of its own,
+  // so two names with the same contents are one file, as a hard link leaves.
+  std::map<std::string, std::string> files;
   auto operator<=>(const disk&) const = default;
 };
 
@@ -59,6 +62,9 @@ void apply_metadata(disk& d, const file_op& op) {
   if (op.kind == "unlink") {
     d.files.erase(op.a);
   } else if (from != d.files.end()) {
+    auto to = d.files.find(op.b);
+    // A rename between two names of one file leaves both (rename(2)).
+    if (op.kind == "rename" && to != d.files.end() && to->second == from->second) return;
     std::string contents = from->second;
     if (op.kind == "rename") d.files.erase(from);
     d.files[op.b] = contents;
@@ -100,9 +106,13 @@ std::vector<file_op> parse(const std::string& log) {
 // what a run does, so there is one run for each byte, set of names and choice.
 class recorder {
  public:
+  // `fail` is what the preloaded fail_ops refuses (KORVANE_FAIL), or "".
+  explicit recorder(std::string fail) : fail_(std::move(fail)) {}
   const std::vector<file_op>& ops(const disk& d, int choice) {
-    std::set<std::string> names;
-    for (const auto& [n, c] : d.files) names.insert(n);
+    // The names, each with the first name of its file when it has two.
+    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> first_of;
+    for (const auto& [n, c] : d.files) names[n] = first_of.emplace(c, n).first->second;
     auto key = std::make_tuple(d.byte, names, choice);
     auto found = runs_.find(key);
     if (found != runs_.end()) return found->second;
@@ -112,9 +122,15 @@ class recorder {
     fs::create_directory(game);
     fs::remove(log);
     write_file(game + "/service0.dat", standin_service_bytes(d.byte));
-    for (const auto& [n, c] : d.files) write_file(game + "/" + n, c);
+    for (const auto& [n, c] : d.files)
+      if (names[n] == n)
+        write_file(game + "/" + n, c);
+      else
+        fs::create_hard_link(game + "/" + names[n], game + "/" + n);
+    // fail_ops comes first, so that what it refuses never reaches the recorder.
+    std::string preload = fail_.empty() ? RECORD_OPS : FAIL_OPS ":" RECORD_OPS;
     run_program(KORVANE_BINARY, game, menu_keys[choice],
-                {"LD_PRELOAD=" RECORD_OPS, "KORVANE_OPS_LOG=" + log,
+                {"LD_PRELOAD=" + preload, "KORVANE_OPS_LOG=" + log, "KORVANE_FAIL=" + fail_,
                  "ASAN_OPTIONS=verify_asan_link_order=0"});
     std::vector<file_op> ops = parse(read_file(log));
 
@@ -132,8 +148,9 @@ class recorder {
   int real_runs = 0;
 
  private:
+  std::string fail_;
   temp_dir work_;
-  std::map<std::tuple<int, std::set<std::string>, int>, std::vector<file_op>> runs_;
+  std::map<std::tuple<int, std::map<std::string, std::string>, int>, std::vector<file_op>> runs_;
 };
 
 // The states a process killed after any of its operations can leave.
@@ -206,8 +223,30 @@ struct model_count {
   std::vector<std::string> examples;
 };
 
-TEST(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
-  recorder record;
+struct rename_kind {
+  const char* name;
+  const char* fail;  // what the preload refuses
+};
+
+void PrintTo(const rename_kind& k, std::ostream* out) {
+  *out << k.name;
+}
+
+// Renames as Linux file systems make them, and by the two fallbacks of those
+// that refuse RENAME_NOREPLACE (FUSE, network file systems) or hard links too.
+const rename_kind rename_kinds[] = {
+    {"noreplace", ""},
+    {"link_and_unlink", "rename * EINVAL"},
+    {"check_and_rename", "rename * EINVAL;link * EPERM"},
+};
+
+class CrashStates : public testing::TestWithParam<rename_kind> {};
+
+INSTANTIATE_TEST_SUITE_P(Renames, CrashStates, testing::ValuesIn(rename_kinds),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
+  recorder record(GetParam().fail);
   auto run = [&](const disk& d, int choice) { return apply_all(d, record.ops(d, choice)); };
   model_count killed, power_cut;
   int number = 0;
