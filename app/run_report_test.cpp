@@ -81,6 +81,33 @@ TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
   }
 }
 
+// The words of every reason, as the player reads them.
+TEST(RunReport, EachReasonHasItsOwnWords) {
+  const struct {
+    file_status status;
+    const char* words;
+  } cases[] = {
+      {file_status::not_found, "not found"},         {file_status::ambiguous, "ambiguous name"},
+      {file_status::not_a_file, "not a file"},       {file_status::read_only, "read-only"},
+      {file_status::not_permitted, "not permitted"}, {file_status::in_use, "in use"},
+      {file_status::no_space, "disk full"},          {file_status::io_error, "I/O error"},
+      {file_status::end_of_file, "too short"},       {file_status::failed, "could not be changed"},
+      {file_status::taken, "could not be changed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    auto rows = rows_of(load_failures(1, c.status));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0],
+              std::string("1 of 21 load files were not updated: ME_109G.GL (") + c.words + ").");
+  }
+  run_report unknown;
+  note_problem(unknown, report_step::rosters, "service0.dat", reason::unknown_service, 7);
+  unknown.rosters_kept = true;
+  EXPECT_EQ(rows_of(unknown), std::vector<std::string>{
+                                  "Rosters not switched: service0.dat (unknown service byte 7)."});
+}
+
 TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
   run_report r;
   r.load_files = 21;
