@@ -107,7 +107,8 @@ std::vector<file_op> parse(const std::string& log) {
 class recorder {
  public:
   // `fail` is what the preloaded fail_ops refuses (KORVANE_FAIL), or "".
-  explicit recorder(std::string fail) : fail_(std::move(fail)) {}
+  // The runs are many: they are made in memory where that can be had.
+  explicit recorder(std::string fail) : fail_(std::move(fail)), work_(in_memory_folder()) {}
   const std::vector<file_op>& ops(const disk& d, int choice) {
     // The names, each with the first name of its file when it has two.
     std::map<std::string, std::string> names;

@@ -9,10 +9,14 @@
 //   sync     fsync of the named file ("." for the directory)
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EBUSY or EROFS. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times.
+// "slow NAME MS" fails nothing: every operation above on NAME first waits
+// MS milliseconds, as on a slow disk.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +30,7 @@ struct rule {
   char name[64];
   int error;
   int times;  // left to fail; -1 for always
+  int slow_ms;
 };
 
 rule rules[16];
@@ -56,6 +61,7 @@ void read_rules() {
     r.times = -1;
     if (std::sscanf(part, " %15s %63s %15s %d", r.operation, r.name, error, &r.times) >= 2) {
       r.error = error_named(error);
+      r.slow_ms = std::atoi(error);
       ++rule_count;
     }
   }
@@ -77,9 +83,23 @@ void name_of(int fd, char (&name)[256]) {
   std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : target);
 }
 
+void wait_if_slow(const char* name) {
+  for (int i = 0; i < rule_count; ++i) {
+    const rule& r = rules[i];
+    if (std::strcmp(r.operation, "slow") != 0) continue;
+    if (std::strcmp(r.name, "*") != 0 && strcasecmp(r.name, name) != 0) continue;
+    // The third word was read as an error name; the milliseconds are in it.
+    timespec pause = {r.slow_ms / 1000, (r.slow_ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 // Whether the operation on `name` is to fail; errno is then set.
 bool fails(const char* operation, const char* name) {
   if (rule_count < 0) read_rules();
+  int saved = errno;
+  wait_if_slow(name);
+  errno = saved;
   for (int i = 0; i < rule_count; ++i) {
     rule& r = rules[i];
     if (r.times == 0 || std::strcmp(r.operation, operation) != 0) continue;

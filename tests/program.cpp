@@ -13,8 +13,9 @@
 
 namespace fs = std::filesystem;
 
-temp_dir::temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
+temp_dir::temp_dir(const std::string& base) {
+  fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
+  std::string pattern = (folder / "korvane-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path = pattern;
 }
@@ -22,6 +23,10 @@ temp_dir::temp_dir() {
 temp_dir::~temp_dir() {
   std::error_code ignored;
   fs::remove_all(path, ignored);
+}
+
+std::string in_memory_folder() {
+  return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
 }
 
 started_program start_program(const std::vector<std::string>& argv, const std::string& dir,

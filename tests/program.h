@@ -12,7 +12,8 @@
 // A fresh directory under the system's temporary folder, removed with its contents.
 struct temp_dir {
   std::string path;
-  temp_dir();
+  // Under `base`, or the system's temporary folder when that is "".
+  explicit temp_dir(const std::string& base = "");
   ~temp_dir();
   temp_dir(const temp_dir&) = delete;
   temp_dir& operator=(const temp_dir&) = delete;
@@ -33,6 +34,10 @@ struct started_program {
 };
 started_program start_program(const std::vector<std::string>& argv, const std::string& dir,
                               const std::vector<std::string>& environment = {});
+// A folder in memory (tmpfs), where flushing to disk costs nothing, or ""
+// where there is none.
+std::string in_memory_folder();
+
 // Writes `input` and closes it, reads all output, and waits for the end.
 run_result finish_program(started_program& program, const std::string& input);
 

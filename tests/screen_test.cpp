@@ -237,14 +237,9 @@ TEST_P(ScreenTest, TheRestOfTheTypedLineIsNotLeftForTheShell) {
     ASSERT_TRUE(term.wait_for([&] { return term.row(25) == at(1, close_prompt); }));
     term.type("\r");
   }
-  auto said = [&](const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-      if (term.row(r).find(text) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(term.wait_for([&] { return said("REMAINED"); }));
-  EXPECT_TRUE(said("NOTHING-REMAINED"));
-  EXPECT_FALSE(said("REMAINED[")) << "the shell read what followed the choice";
+  EXPECT_TRUE(term.wait_for([&] { return term.shows("REMAINED"); }));
+  EXPECT_TRUE(term.shows("NOTHING-REMAINED"));
+  EXPECT_FALSE(term.shows("REMAINED[")) << "the shell read what followed the choice";
   EXPECT_EQ(term.wait_exit(), 0);
 }
 

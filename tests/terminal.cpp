@@ -148,3 +148,9 @@ bool terminal_session::line_editing_off() const {
   struct termios modes;
   return tcgetattr(master_, &modes) == 0 && !(modes.c_lflag & ICANON);
 }
+
+bool terminal_session::shows(const std::string& text) const {
+  for (int r = 1; r <= 25; ++r)
+    if (row(r).find(text) != std::string::npos) return true;
+  return false;
+}

@@ -29,6 +29,8 @@ class terminal_session {
 
   // 1-based, as the program addresses the screen.
   std::string row(int row) const;
+  // Whether any row holds `text`.
+  bool shows(const std::string& text) const;
   int cursor_column() const;
   int cursor_row() const;
   // How many characters have been written into that cell so far.

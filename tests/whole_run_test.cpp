@@ -288,7 +288,8 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
 }
 
 // An interrupt from the choice on waits for the file steps: a run is either
-// not begun or whole, never stopped between them.
+// not begun or whole, never stopped between them. The write of the service
+// byte is made slow, so that most signals come while the steps run.
 TEST(WholeRun, ASignalNeverStopsARunHalfWay) {
   temp_dir root;
   make_standin(root / "reference", {});
@@ -297,23 +298,28 @@ TEST(WholeRun, ASignalNeverStopsARunHalfWay) {
 
   std::mt19937 random(7);
   int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  int stopped_before = 0, stopped_after = 0;
-  for (int trial = 0; trial < 40; ++trial) {
+  int stopped_before = 0, held_to_the_end = 0;
+  const int trials = 24;
+  for (int trial = 0; trial < trials; ++trial) {
     std::string game = root / ("game" + std::to_string(trial));
     make_standin(game, {});
     dir_contents untouched = snapshot(game);
-    started_program p = start_program({KORVANE_BINARY}, game);
+    started_program p = start_program({KORVANE_BINARY}, game,
+                                      {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=slow service0.dat 60",
+                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
     ASSERT_EQ(write(p.input, "3\n", 2), 2);
-    usleep(static_cast<useconds_t>(random() % 1500));
+    usleep(static_cast<useconds_t>(random() % 80000));
     kill(p.pid, signals[trial % 4]);
     run_result run = finish_program(p, "");
     dir_contents after = snapshot(game);
     SCOPED_TRACE("trial " + std::to_string(trial) + ", status " + std::to_string(run.status));
     EXPECT_TRUE(after == untouched || after == whole);
-    if (run.status != 0) (after == untouched ? stopped_before : stopped_after)++;
+    if (run.status > 128 && after == untouched) ++stopped_before;
+    if (run.status > 128 && after == whole) ++held_to_the_end;
   }
   std::printf("stopped before the choice took effect: %d, held until the end: %d\n", stopped_before,
-              stopped_after);
+              held_to_the_end);
+  EXPECT_GE(held_to_the_end, trials / 3) << "too few signals came while the files were changed";
 }
 
 }  // namespace

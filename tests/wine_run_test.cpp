@@ -11,6 +11,7 @@
 
 #include "program.h"
 #include "standin.h"
+#include "terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +143,16 @@ TEST(WineRun, AReadOnlyDirectoryAsOnLinux) {
             on_linux.output.substr(0, on_linux.output.find(screen)));
   EXPECT_EQ(folded(root / "windows"), folded(game));
   EXPECT_EQ(folded(root / "linux"), folded(game));
+}
+
+// Ctrl-C while the file steps run waits for them, and ends the program once
+// they are done: the Windows console handler, on Wine's console.
+TEST(WineRun, CtrlCWhileHeldWaitsForTheRelease) {
+  temp_dir root;
+  terminal_session term({"wine", KORVANE_WINDOWS_PROBE}, root.path);
+  EXPECT_TRUE(term.wait_for([&] { return term.shows("held through Ctrl-C"); }));
+  term.wait_exit();
+  EXPECT_FALSE(term.shows("went on after release"));
 }
 
 }  // namespace
