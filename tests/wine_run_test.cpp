@@ -155,4 +155,18 @@ TEST(WineRun, CtrlCWhileHeldWaitsForTheRelease) {
   EXPECT_FALSE(term.shows("went on after release"));
 }
 
+// Started from a console (cmd.exe here), the program shares it, so it ends
+// without asking for Enter; alone in one, it asks (the screen tests).
+TEST(WineRun, FromAConsoleItEndsWithoutAskingForEnter) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  terminal_session term({"wine", "cmd", "/c", KORVANE_WINDOWS_EXE}, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key() && term.line_editing_off(); }));
+  term.type("2\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_FALSE(term.shows("Press Enter"));
+  EXPECT_EQ(snapshot(game)["service0.dat"], standin_service_bytes(1));
+}
+
 }  // namespace
