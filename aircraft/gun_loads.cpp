@@ -7,16 +7,18 @@ void load_file_name(const ac_data& record, char (&filename)[13]) {
   std::strcat(filename, ".GL");
 }
 
-void know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_of_records) {
+bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_of_records) {
+  bool known = true;
   for (std::int16_t i = 0; i < number_of_records; ++i) {
     char filename[13];
     load_file_name(records[i], filename);
-    know_name(dir, filename);
+    known = know_name(dir, filename) && known;
   }
+  return known;
 }
 
 void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_records,
-               game_dir& dir, run_report& report) {
+               game_dir& dir, failure_log& report) {
   char side[4] = "";  // the player's alliance
   if (std::strcmp(flying_for.fly_for, "GER") == 0) std::strcpy(side, "AX");
   if (std::strcmp(flying_for.fly_for, "BRT") == 0) std::strcpy(side, "AL");
@@ -33,7 +35,7 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
     game_file inhandle;
     file_status status = open_for_update(dir, filename, inhandle);
     if (status != file_status::ok) {
-      note_failure(report, report_step::load_files, filename, status);
+      note_failure(report, run_step::load_files, filename, status);
       continue;
     }
     std::int32_t offset = 10;
@@ -52,6 +54,6 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
     }
     file_status closed = close_file(inhandle);
     if (status == file_status::ok) status = closed;
-    if (status != file_status::ok) note_failure(report, report_step::load_files, filename, status);
+    if (status != file_status::ok) note_failure(report, run_step::load_files, filename, status);
   }
 }

@@ -52,12 +52,12 @@ side service(const char* code) {
 
 class GunLoadsTest : public TempGameTest {
  protected:
-  run_report run(const char* code, const ac_data* records = ac_records, std::int16_t count = 21) {
+  failure_log run(const char* code, const ac_data* records = ac_records, std::int16_t count = 21) {
     close_game_dir(dir_);
     dir_ = game_dir{};
     know_load_files(dir_, records, count);
     EXPECT_EQ(read_game_dir(dir_), file_status::ok);
-    run_report report;
+    failure_log report;
     change_gl(service(code), records, count, dir_, report);
     return report;
   }
@@ -76,7 +76,7 @@ TEST_F(GunLoadsTest, WritesEverySlotForEachAllianceAndNothingElse) {
   enter_standin({});
   for (const char* code : {"GER", "BRT", "USA", "GER"}) {
     SCOPED_TRACE(code);
-    run_report report = run(code);
+    failure_log report = run(code);
     EXPECT_EQ(report.count, 0);
     for (int i = 0; i < 21; ++i) {
       const auto& slots =
@@ -124,14 +124,15 @@ TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
   std::filesystem::create_directory("arado.gl");
   bool two_spellings = names_differ_by_case();
   if (two_spellings) put("ME_109K.gl", "second spelling");  // beside me_109k.gl: neither is exact
-  run_report report = run("USA");
+  failure_log report = run("USA");
 
   struct expected {
     const char* name;
-    reason why;
+    file_status why;
   };
-  std::vector<expected> want = {{"ARADO.GL", reason::not_a_file}, {"P51.GL", reason::not_found}};
-  if (two_spellings) want.insert(want.begin(), {"ME_109K.GL", reason::ambiguous});
+  std::vector<expected> want = {{"ARADO.GL", file_status::not_a_file},
+                                {"P51.GL", file_status::not_found}};
+  if (two_spellings) want.insert(want.begin(), {"ME_109K.GL", file_status::ambiguous});
   ASSERT_EQ(report.count, static_cast<int>(want.size()));
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_STREQ(report.entries[i].name, want[i].name);
@@ -155,7 +156,7 @@ TEST_F(GunLoadsTest, RecordsOutsideTheTablesUsualValues) {
       {"ODD", "", "", 1, "GER", "XX", 3, 0, 0, 80, 0, 0, 22, 0, 0, -1},
       {"NONE", "", "", 2, "GER", "AX", 0, 0, 0, 300, 0, 0, 0, 0, 0, 0},
   };
-  run_report report = run("GER", odd, 2);
+  failure_log report = run("GER", odd, 2);
   EXPECT_EQ(report.count, 0);
   // An unknown alliance counts as the enemy's: a third, and -1 is 65535.
   EXPECT_EQ(get("ODD.GL"), std::string(10, 'o') + std::string("\x1a\x00", 2) +

@@ -1,18 +1,26 @@
 #include "app/game_files.h"
 
+#include <iterator>
+
 #include "aircraft/gun_loads.h"
 #include "switches/gauges.h"
 #include "switches/service.h"
 
-void read_game_files(game_dir& dir, run_report& report, const ac_data* records,
+// Every name a run touches is looked for in its one listing.
+static_assert(std::size(ac_records) + std::size(gauge_names) + std::size(service_file_names) <=
+                  max_game_names,
+              "the directory view holds every name a run touches");
+
+void read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
                      std::int16_t number_of_records) {
-  know_load_files(dir, records, number_of_records);
-  know_gauge_files(dir);
-  know_service_files(dir);
-  file_status status = read_game_dir(dir);
+  bool known = know_load_files(dir, records, number_of_records);
+  known = know_gauge_files(dir) && known;
+  known = know_service_files(dir) && known;
+  // Should the names outgrow the view, nothing is done rather than some of it.
+  file_status status = known ? read_game_dir(dir) : file_status::not_listed;
   if (status != file_status::ok) {
     report.dir_unreadable = true;
-    report.dir_why = reason_of(status);
+    report.dir_why = status;
   } else if (!found_any(dir)) {
     report.not_game_dir = true;
   }

@@ -30,7 +30,7 @@ int main() {
 
   hold_interrupts();
   game_dir dir;
-  run_report report;
+  failure_log report;
   read_game_files(dir, report, ac_records, number_of_records);
   change_gl(flying_for, ac_records, number_of_records, dir, report);
   standard_or_metric(flying_for, dir, report);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "platform/console.h"
 
@@ -27,44 +28,53 @@ struct text {
   }
 };
 
-void add_words(text& t, reason why, int value) {
-  switch (why) {
-    case reason::not_found:
-      return t.add("not found");
-    case reason::ambiguous:
-      return t.add("ambiguous name");
-    case reason::not_a_file:
-      return t.add("not a file");
-    case reason::read_only:
-      return t.add("read-only");
-    case reason::not_permitted:
-      return t.add("not permitted");
-    case reason::in_use:
-      return t.add("in use");
-    case reason::no_space:
-      return t.add("disk full");
-    case reason::io_error:
-      return t.add("I/O error");
-    case reason::failed:
-      return t.add("could not be changed");
-    case reason::too_short:
-      return t.add("too short");
-    case reason::unknown_service:
-      t.add("unknown service byte ");
-      return t.add_number(value);
-  }
+struct status_words {
+  file_status status;
+  const char* words;
+};
+
+// In the order of file_status, one for each.
+constexpr status_words all_words[] = {
+    {file_status::ok, ""},
+    {file_status::not_found, "not found"},
+    {file_status::ambiguous, "ambiguous name"},
+    // A name taken where a rename was to be made is nothing the player can act on by name.
+    {file_status::taken, "could not be changed"},
+    {file_status::in_use, "in use"},
+    {file_status::not_a_file, "not a file"},
+    {file_status::read_only, "read-only"},
+    {file_status::not_permitted, "not permitted"},
+    {file_status::too_short, "too short"},
+    {file_status::no_space, "disk full"},
+    {file_status::io_error, "I/O error"},
+    {file_status::unknown_value, "unknown service byte "},  // the value follows
+    {file_status::not_listed, "not looked for"},
+    {file_status::failed, "could not be changed"},
+};
+
+constexpr bool one_for_each() {
+  if (std::size(all_words) != static_cast<size_t>(file_status::count)) return false;
+  for (size_t i = 0; i < std::size(all_words); ++i)
+    if (static_cast<size_t>(all_words[i].status) != i) return false;
+  return true;
+}
+static_assert(one_for_each(), "every file_status has its words, in order");
+
+void add_words(text& t, file_status why, int value) {
+  t.add(words_of(why));
+  if (why == file_status::unknown_value) t.add_number(value);
 }
 
-bool same_group(const report_entry& a, const report_entry& b) {
+bool same_group(const failure& a, const failure& b) {
   return a.step == b.step && a.why == b.why && a.value == b.value;
 }
 
 // "A.GL, B.GL (not found); C.GL (read-only)", naming at most `limit` files of a
 // group; with a limit of 0, "2 not found; 1 read-only".
-void add_groups(text& t, const run_report& r, report_step step, int limit) {
+void add_groups(text& t, const failure_log& r, run_step step, int limit) {
   bool first_group = true;
   for (int i = 0; i < r.count; ++i) {
-    const report_entry& e = r.entries[i];
+    const failure& e = r.entries[i];
     if (e.step != step) continue;
     bool seen = false;
     for (int j = 0; j < i; ++j) seen = seen || same_group(r.entries[j], e);
@@ -97,7 +107,7 @@ void add_groups(text& t, const run_report& r, report_step step, int limit) {
   }
 }
 
-int entries_in(const run_report& r, report_step step) {
+int entries_in(const failure_log& r, run_step step) {
   int n = 0;
   for (int i = 0; i < r.count; ++i) n += r.entries[i].step == step;
   return n;
@@ -105,14 +115,14 @@ int entries_in(const run_report& r, report_step step) {
 
 // One step's sentence: the heading, then the step's files by reason. A
 // sentence after another is set off by a blank.
-void add_sentence(text& t, const run_report& r, report_step step, const char* heading, int limit) {
+void add_sentence(text& t, const failure_log& r, run_step step, const char* heading, int limit) {
   if (t.length > 0 && t.chars[t.length - 1] == '.') t.add(" ");
   t.add(heading);
   add_groups(t, r, step, limit);
   t.add(".");
 }
 
-void compose(text& t, const run_report& r, int limit) {
+void compose(text& t, const failure_log& r, int limit) {
   if (r.dir_unreadable) {
     t.add("The game's directory could not be read (");
     add_words(t, r.dir_why, 0);
@@ -124,17 +134,17 @@ void compose(text& t, const run_report& r, int limit) {
     t.add("Nothing was changed.");
     return;
   }
-  int load_failures = entries_in(r, report_step::load_files);
+  int load_failures = entries_in(r, run_step::load_files);
   if (load_failures) {
     t.add_number(load_failures);
     t.add(" of ");
     t.add_number(r.load_files);
-    add_sentence(t, r, report_step::load_files, " load files were not updated: ", limit);
+    add_sentence(t, r, run_step::load_files, " load files were not updated: ", limit);
   }
-  if (entries_in(r, report_step::gauges))
-    add_sentence(t, r, report_step::gauges, "Gauge files not renamed: ", limit);
-  if (entries_in(r, report_step::rosters) || r.rosters_kept)
-    add_sentence(t, r, report_step::rosters,
+  if (entries_in(r, run_step::gauges))
+    add_sentence(t, r, run_step::gauges, "Gauge files not renamed: ", limit);
+  if (entries_in(r, run_step::rosters) || r.rosters_kept)
+    add_sentence(t, r, run_step::rosters,
                  r.rosters_not_all_back ? "Rosters not switched, not all put back: "
                  : r.rosters_kept       ? "Rosters not switched: "
                                         : "Rosters: ",
@@ -176,57 +186,16 @@ int wrap(const text& t, char (&rows)[report_max_rows][81]) {
 
 }  // namespace
 
-reason reason_of(file_status status) {
-  switch (status) {
-    case file_status::not_found:
-      return reason::not_found;
-    case file_status::ambiguous:
-      return reason::ambiguous;
-    case file_status::not_a_file:
-      return reason::not_a_file;
-    case file_status::read_only:
-      return reason::read_only;
-    case file_status::not_permitted:
-      return reason::not_permitted;
-    case file_status::in_use:
-      return reason::in_use;
-    case file_status::no_space:
-      return reason::no_space;
-    case file_status::io_error:
-      return reason::io_error;
-    case file_status::end_of_file:
-      return reason::too_short;
-    case file_status::ok:
-    case file_status::taken:
-    case file_status::failed:
-      break;
-  }
-  return reason::failed;
+const char* words_of(file_status status) {
+  size_t i = static_cast<size_t>(status);
+  return i < std::size(all_words) ? all_words[i].words : "could not be changed";
 }
 
-void note_failure(run_report& report, report_step step, const char* name, file_status status) {
-  note_problem(report, step, name, reason_of(status));
-}
-
-void note_problem(run_report& report, report_step step, const char* name, reason why, int value) {
-  if (report.count == max_report_entries) return;
-  report_entry& e = report.entries[report.count++];
-  e.step = step;
-  std::strncpy(e.name, name, sizeof e.name - 1);
-  e.name[sizeof e.name - 1] = '\0';
-  e.why = why;
-  e.value = value;
-}
-
-bool anything_failed(const run_report& report) {
-  return report.dir_unreadable || report.not_game_dir || report.rosters_kept || report.count > 0;
-}
-
-int report_rows(const run_report& report, char (&rows)[report_max_rows][81]) {
+int report_rows(const failure_log& report, char (&rows)[report_max_rows][81]) {
   if (!anything_failed(report)) return 0;
   // Name every file if that fits, fewer if not, and counts alone at the last;
   // should even those not fit, the first rows of them are better than nothing.
-  for (int limit : {max_report_entries, 4, 2, 1, 0}) {
+  for (int limit : {max_failures, 4, 2, 1, 0}) {
     text t;
     compose(t, report, limit);
     int n = wrap(t, rows);
@@ -235,7 +204,7 @@ int report_rows(const run_report& report, char (&rows)[report_max_rows][81]) {
   return report_max_rows;
 }
 
-void show_report(const run_report& report) {
+void show_report(const failure_log& report) {
   char rows[report_max_rows][81];
   int n = report_rows(report, rows);
   if (n == 0) return;

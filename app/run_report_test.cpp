@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string> rows_of(const run_report& report) {
+std::vector<std::string> rows_of(const failure_log& report) {
   char rows[report_max_rows][81];
   int n = report_rows(report, rows);
   std::vector<std::string> out;
@@ -18,42 +18,42 @@ std::vector<std::string> rows_of(const run_report& report) {
   return out;
 }
 
-run_report load_failures(int count, file_status status) {
-  run_report r;
+failure_log load_failures(int count, file_status status) {
+  failure_log r;
   r.load_files = 21;
   const char* names[] = {"ME_109G.GL", "ME_109K.GL", "FW_190A.GL", "FW_190F.GL", "FW_190D.GL",
                          "JU_88.GL",   "ME_262.GL",  "ARADO.GL",   "TYPHOON.GL", "TEMPEST.GL",
                          "SPIT_IX.GL", "SPIT_14.GL", "MOS_18.GL",  "MOS_VI.GL",  "P51.GL",
                          "P38_J.GL",   "P47.GL",     "B26.GL",     "B25_D.GL",   "B17_G.GL",
                          "B24_J.GL"};
-  for (int i = 0; i < count; ++i) note_failure(r, report_step::load_files, names[i], status);
+  for (int i = 0; i < count; ++i) note_failure(r, run_step::load_files, names[i], status);
   return r;
 }
 
 struct rows_case {
   const char* what;
-  run_report report;
+  failure_log report;
   std::vector<std::string> rows;
 };
 
 TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
-  run_report everything_read_only = load_failures(21, file_status::read_only);
+  failure_log everything_read_only = load_failures(21, file_status::read_only);
   for (const char* g : {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"})
-    note_failure(everything_read_only, report_step::gauges, g, file_status::read_only);
-  note_failure(everything_read_only, report_step::rosters, "service0.dat", file_status::read_only);
+    note_failure(everything_read_only, run_step::gauges, g, file_status::read_only);
+  note_failure(everything_read_only, run_step::rosters, "service0.dat", file_status::read_only);
   everything_read_only.rosters_kept = true;
 
-  run_report mixed = load_failures(6, file_status::not_found);
-  note_failure(mixed, report_step::load_files, "P47.GL", file_status::ambiguous);
-  note_problem(mixed, report_step::rosters, "service0.dat", reason::unknown_service, 7);
+  failure_log mixed = load_failures(6, file_status::not_found);
+  note_failure(mixed, run_step::load_files, "P47.GL", file_status::ambiguous);
+  note_failure(mixed, run_step::rosters, "service0.dat", file_status::unknown_value, 7);
   mixed.rosters_kept = true;
 
-  run_report unreadable;
+  failure_log unreadable;
   unreadable.dir_unreadable = true;
-  unreadable.dir_why = reason::read_only;
+  unreadable.dir_why = file_status::read_only;
 
   const rows_case cases[] = {
-      {"all done", run_report{}, {}},
+      {"all done", failure_log{}, {}},
       {"two load files",
        load_failures(2, file_status::not_found),
        {"2 of 21 load files were not updated: ME_109G.GL, ME_109K.GL (not found)."}},
@@ -91,8 +91,8 @@ TEST(RunReport, EachReasonHasItsOwnWords) {
       {file_status::not_a_file, "not a file"},       {file_status::read_only, "read-only"},
       {file_status::not_permitted, "not permitted"}, {file_status::in_use, "in use"},
       {file_status::no_space, "disk full"},          {file_status::io_error, "I/O error"},
-      {file_status::end_of_file, "too short"},       {file_status::failed, "could not be changed"},
-      {file_status::taken, "could not be changed"},
+      {file_status::too_short, "too short"},         {file_status::failed, "could not be changed"},
+      {file_status::taken, "could not be changed"},  {file_status::not_listed, "not looked for"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
@@ -101,15 +101,15 @@ TEST(RunReport, EachReasonHasItsOwnWords) {
     EXPECT_EQ(rows[0],
               std::string("1 of 21 load files were not updated: ME_109G.GL (") + c.words + ").");
   }
-  run_report unknown;
-  note_problem(unknown, report_step::rosters, "service0.dat", reason::unknown_service, 7);
+  failure_log unknown;
+  note_failure(unknown, run_step::rosters, "service0.dat", file_status::unknown_value, 7);
   unknown.rosters_kept = true;
   EXPECT_EQ(rows_of(unknown), std::vector<std::string>{
                                   "Rosters not switched: service0.dat (unknown service byte 7)."});
 }
 
 TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
-  run_report r;
+  failure_log r;
   r.load_files = 21;
   const file_status kinds[] = {file_status::not_found,     file_status::ambiguous,
                                file_status::not_a_file,    file_status::read_only,
@@ -117,10 +117,10 @@ TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
   for (int i = 0; i < 21; ++i) {
     char name[13];
     std::snprintf(name, sizeof name, "PLANE%02d.GL", i);
-    note_failure(r, report_step::load_files, name, kinds[i % 6]);
+    note_failure(r, run_step::load_files, name, kinds[i % 6]);
   }
-  for (int i = 0; i < 4; ++i) note_failure(r, report_step::gauges, "gaoil.bm", kinds[i]);
-  note_failure(r, report_step::rosters, "roster.ger", file_status::no_space);
+  for (int i = 0; i < 4; ++i) note_failure(r, run_step::gauges, "gaoil.bm", kinds[i]);
+  note_failure(r, run_step::rosters, "roster.ger", file_status::no_space);
   auto rows = rows_of(r);
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(rows.size(), 3u);
@@ -137,7 +137,7 @@ TEST(RunReport, IsShownFromRow22WithTheCursorBelowIt) {
   EXPECT_EQ(fake_console::cursor_row(), 23);
 
   fake_console::reset("");
-  show_report(run_report{});
+  show_report(failure_log{});
   EXPECT_EQ(fake_console::cursor_row(), 1) << "nothing is written when all was done";
 }
 

@@ -27,14 +27,15 @@ int find_known(const game_dir& dir, const char* name) {
   return -1;
 }
 
-void know_name(game_dir& dir, const char* name) {
-  if (find_known(dir, name) >= 0 || dir.count == max_game_names) return;
-  if (std::strlen(name) >= file_name_size) return;
+bool know_name(game_dir& dir, const char* name) {
+  if (find_known(dir, name) >= 0) return true;
+  if (dir.count == max_game_names || std::strlen(name) >= file_name_size) return false;
   known_name& k = dir.names[dir.count++];
   copy_name(k.name, name);
   k.other[0] = '\0';
   k.exact = false;
   k.matches = 0;
+  return true;
 }
 
 void clear_entries(game_dir& dir) {
@@ -101,27 +102,24 @@ bool exists(const game_dir& dir, const char* name) {
 
 namespace {
 
+// A name the run did not make known was never looked for in the listing:
+// that is a fault of the program, and said so, not covered by listing again.
 int lookup(game_dir& dir, const char* name) {
-  int i = find_known(dir, name);
-  if (i >= 0 || dir.handle < 0) return i;
-  know_name(dir, name);
-  i = find_known(dir, name);
-  if (i >= 0) list_entries(dir);
-  return i;
+  return find_known(dir, name);
 }
 
 }  // namespace
 
 file_status locate(game_dir& dir, const char* name, int& index, const char*& on_disk) {
   index = lookup(dir, name);
-  if (index < 0) return file_status::failed;
+  if (index < 0) return file_status::not_listed;
   return resolve(dir, index, on_disk);
 }
 
 file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,
                           int& to, const char*& on_disk) {
   to = lookup(dir, new_name);
-  if (to < 0) return file_status::failed;
+  if (to < 0) return file_status::not_listed;
   file_status found = locate(dir, old_name, from, on_disk);
   if (found != file_status::ok) return found;
   // Taken in any letter case counts: the game would see the same file.
@@ -131,7 +129,7 @@ file_status locate_rename(game_dir& dir, const char* old_name, const char* new_n
 file_status locate_replace(game_dir& dir, const char* old_name, const char* new_name, int& from,
                            int& to, const char*& on_disk, const char*& target) {
   to = lookup(dir, new_name);
-  if (to < 0) return file_status::failed;
+  if (to < 0) return file_status::not_listed;
   file_status found = locate(dir, old_name, from, on_disk);
   if (found != file_status::ok) return found;
   const known_name& k = dir.names[to];

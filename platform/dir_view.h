@@ -23,8 +23,8 @@ void note_created(game_dir& dir, int index, const char* spelled);
 
 // Lists the directory's entries into the view; each platform has its own.
 file_status list_entries(game_dir& dir);
-// The known place of `name` and its spelling on disk, for an operation on it.
-// A name not made known in advance costs a new listing.
+// The known place of `name` and its spelling on disk, for an operation on it;
+// not_listed for a name not made known in advance.
 file_status locate(game_dir& dir, const char* name, int& index, const char*& on_disk);
 // The same for a rename, which also needs the new name free in every letter case.
 file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,

@@ -8,7 +8,9 @@
 // directory is read once: every name the run touches is made known before
 // that, and the program's own renames and removals keep the view current.
 
-// What came of a file operation.
+// What came of a file operation, and the one list of what can fail: each
+// has the words the player reads beside it in app/run_report.cpp, and a new
+// one that lacks them does not build.
 enum class file_status {
   ok,
   not_found,      // no entry by that name
@@ -16,12 +18,15 @@ enum class file_status {
   taken,          // rename: an entry already has the new name, in some case
   in_use,         // another program holds the file open and will not share it
   not_a_file,     // a folder or other entry that is not a regular file
-  read_only,      // read-only file system, file or directory
-  not_permitted,  // the system refused it for another reason of rights
-  end_of_file,    // read at or past the end of the file
+  read_only,      // read-only file system, or a file that is itself read-only
+  not_permitted,  // the system refused the right to do it
+  too_short,      // read at or past the end of the file
   no_space,
   io_error,
-  failed,  // any other refusal
+  unknown_value,  // the file holds a value the program does not know
+  not_listed,     // a name the run did not make known before the listing
+  failed,         // any other refusal
+  count           // not a status: how many there are
 };
 
 constexpr int file_name_size = 13;  // eight, a dot, three, and the NUL
@@ -45,8 +50,10 @@ struct game_file {
   std::intptr_t handle = -1;
 };
 
-// Adds a name that the run may touch; call before read_game_dir.
-void know_name(game_dir& dir, const char* name);
+// Adds a name that the run may touch; call before read_game_dir. A name not
+// made known is not_listed for every operation. Returns false, and adds
+// nothing, past max_game_names names or for a name longer than 8.3.
+bool know_name(game_dir& dir, const char* name);
 // Opens the current directory and resolves every known name in one listing.
 file_status read_game_dir(game_dir& dir);
 // Whether any known name is present (in any letter case).

@@ -204,7 +204,7 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
   for (;;) {
     ssize_t n = pread(fd(file.handle), &value, 1, offset);
     if (n == 1) return file_status::ok;
-    if (n == 0) return file_status::end_of_file;
+    if (n == 0) return file_status::too_short;
     if (errno == EINTR) continue;
     return status_of(errno);
   }

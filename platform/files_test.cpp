@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -160,7 +162,7 @@ TEST_F(FilesTest, BytesAreWrittenAndReadUnchangedAtTheirOffsets) {
   EXPECT_EQ(read_byte(f, 4, b), file_status::ok);
   EXPECT_EQ(b, 13);
   b = 99;
-  EXPECT_EQ(read_byte(f, 10, b), file_status::end_of_file);
+  EXPECT_EQ(read_byte(f, 10, b), file_status::too_short);
   EXPECT_EQ(b, 99) << "a read at the end stores nothing";
   EXPECT_EQ(flush_file(f), file_status::ok);
   EXPECT_EQ(close_file(f), file_status::ok);
@@ -184,11 +186,29 @@ TEST_F(FilesTest, AWritePastTheEndEndsTheFileJustAfterIt) {
   EXPECT_EQ(static_cast<unsigned char>(after[10]), 0xDC);
 }
 
-TEST_F(FilesTest, ANameNotMadeKnownIsStillFoundOnDisk) {
+// A name left out before the listing is a fault of the program: every
+// operation on it says so, and touches nothing.
+TEST_F(FilesTest, ANameNotMadeKnownIsRefusedAndNothingChanges) {
   put("Extra.Txt", "e");
   read_dir({"roster.dat"});
-  EXPECT_EQ(rename_file(dir_, "extra.txt", "roster.dat"), file_status::ok);
-  EXPECT_EQ(get("roster.dat"), "e");
+  EXPECT_EQ(rename_file(dir_, "extra.txt", "roster.dat"), file_status::not_listed);
+  EXPECT_EQ(rename_file(dir_, "roster.dat", "extra.txt"), file_status::not_listed);
+  game_file f;
+  EXPECT_EQ(open_for_update(dir_, "extra.txt", f), file_status::not_listed);
+  EXPECT_EQ(remove_file(dir_, "extra.txt"), file_status::not_listed);
+  EXPECT_EQ(entries(), std::set<std::string>{"Extra.Txt"});
+}
+
+TEST_F(FilesTest, KnownNamesAreCountedAndAnyBeyondTheLimitIsRefused) {
+  EXPECT_FALSE(know_name(dir_, "toolongname.dat"));
+  char name[file_name_size];
+  for (int i = 0; i < max_game_names; ++i) {
+    std::snprintf(name, sizeof name, "file%02d.dat", i);
+    EXPECT_TRUE(know_name(dir_, name));
+  }
+  EXPECT_TRUE(know_name(dir_, "FILE00.DAT")) << "already known, in another case";
+  EXPECT_FALSE(know_name(dir_, "one.more"));
+  EXPECT_EQ(dir_.count, max_game_names);
 }
 
 TEST_F(FilesTest, TheDirectoryCanBeSynced) {

@@ -231,9 +231,9 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
   unsigned char byte;
   if (!ReadFile(handle_of(file), &byte, 1, &read, &at)) {
     DWORD error = GetLastError();
-    return error == ERROR_HANDLE_EOF ? file_status::end_of_file : status_of(error);
+    return error == ERROR_HANDLE_EOF ? file_status::too_short : status_of(error);
   }
-  if (read == 0) return file_status::end_of_file;
+  if (read == 0) return file_status::too_short;
   value = byte;
   return file_status::ok;
 }

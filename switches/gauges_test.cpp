@@ -63,7 +63,7 @@ TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
     dir_ = game_dir{};
     know_gauge_files(dir_);
     ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-    run_report report;
+    failure_log report;
     standard_or_metric(service(c.code), dir_, report);
     close_game_dir(dir_);
     EXPECT_EQ(entries(), c.after);
@@ -78,11 +78,11 @@ TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
   put("gatlg.bm", "3");
   know_gauge_files(dir_);
   ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-  run_report report;
+  failure_log report;
   standard_or_metric(service("GER"), dir_, report);
   ASSERT_EQ(report.count, 1);
   EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
-  EXPECT_EQ(report.entries[0].why, reason::ambiguous);
+  EXPECT_EQ(report.entries[0].why, file_status::ambiguous);
   EXPECT_EQ(entries(), (std::set<std::string>{"GAOIL.BM", "Gaoil.bm", "gatlg.bmp"}));
 }
 

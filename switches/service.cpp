@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::int32_t offset = 6;  // the service byte in "service0.dat"
 
-void note(run_report& report, const char* name, file_status status) {
-  note_failure(report, report_step::rosters, name, status);
+void note(failure_log& report, const char* name, file_status status) {
+  note_failure(report, run_step::rosters, name, status);
 }
 
 // The whole roster step of one run, worked out from the listing before any
@@ -30,7 +30,7 @@ bool present(game_dir& dir, const char* name) {
 }
 
 // Notes why `name` cannot be moved as planned, if it cannot.
-bool movable(game_dir& dir, run_report& report, const char* name) {
+bool movable(game_dir& dir, failure_log& report, const char* name) {
   file_status status = check_file(dir, name);
   if (status == file_status::ok) return true;
   note(report, name, status);
@@ -50,7 +50,7 @@ void plan_moves(game_dir& dir, roster_plan& plan) {
 
 // Whether every move of the plan can be made: each name it touches stands
 // for one file, and each name it needs free is free in every letter case.
-bool check_moves(game_dir& dir, run_report& report, const roster_plan& plan) {
+bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   bool ok = true;
   if (present(dir, "roster.dat")) ok = movable(dir, report, "roster.dat") && ok;
   if (plan.save_earlier) {
@@ -74,7 +74,7 @@ struct undo_log {
 };
 
 // Puts back what was done, latest first; returns whether all of it came back.
-bool undo(game_dir& dir, run_report& report, game_file& inhandle, const roster_plan& plan,
+bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_plan& plan,
           const undo_log& log) {
   bool all_back = true;
   auto check = [&](const char* name, file_status status) {
@@ -103,7 +103,7 @@ bool undo(game_dir& dir, run_report& report, game_file& inhandle, const roster_p
 // disk before the byte names the new service, and the byte is on the disk
 // before the new service's roster takes the active name. Returns whether all
 // of it was done; when not, what was done is undone.
-bool make_moves(game_dir& dir, run_report& report, game_file& inhandle, const roster_plan& plan) {
+bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const roster_plan& plan) {
   undo_log log;
   auto step = [&](const char* name, file_status status, done_step done) {
     if (status != file_status::ok) {
@@ -144,7 +144,7 @@ bool make_moves(game_dir& dir, run_report& report, game_file& inhandle, const ro
 // byte was written for it), and a saved roster keeps it against its backup
 // (the rename that left it so was putting the saved roster back). Returns
 // whether that went well.
-bool drop_second_names(game_dir& dir, run_report& report) {
+bool drop_second_names(game_dir& dir, failure_log& report) {
   const char* const pairs[6][2] = {
       {"roster.dat", "roster.usa"}, {"roster.dat", "roster.brt"}, {"roster.dat", "roster.ger"},
       {"roster.usa", "usa.bak"},    {"roster.brt", "brt.bak"},    {"roster.ger", "ger.bak"},
@@ -160,7 +160,7 @@ bool drop_second_names(game_dir& dir, run_report& report) {
   return true;
 }
 
-bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_file& inhandle) {
+bool switch_rosters(side flying_for, game_dir& dir, failure_log& report, game_file& inhandle) {
   unsigned char byte = 0;
   file_status status = read_byte(inhandle, offset, byte);
   if (status != file_status::ok) {
@@ -175,7 +175,7 @@ bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_fil
   if (old_service == 2) plan.saved_x = "roster.ger", plan.backup_x = "ger.bak";
   // No service to save the active roster under: it stays, with its byte.
   if (!plan.saved_x) {
-    note_problem(report, report_step::rosters, "service0.dat", reason::unknown_service,
+    note_failure(report, run_step::rosters, "service0.dat", file_status::unknown_value,
                  old_service);
     return false;
   }
@@ -192,7 +192,7 @@ bool switch_rosters(side flying_for, game_dir& dir, run_report& report, game_fil
 
 }  // namespace
 
-void change_service(side flying_for, game_dir& dir, run_report& report) {
+void change_service(side flying_for, game_dir& dir, failure_log& report) {
   char filename[14];
   std::strcpy(filename, "service0.dat");
   game_file inhandle;
@@ -211,8 +211,8 @@ void change_service(side flying_for, game_dir& dir, run_report& report) {
   if (status != file_status::ok) note(report, "directory", status);
 }
 
-void know_service_files(game_dir& dir) {
-  for (const char* name : {"service0.dat", "roster.dat", "roster.usa", "roster.brt", "roster.ger",
-                           "usa.bak", "brt.bak", "ger.bak"})
-    know_name(dir, name);
+bool know_service_files(game_dir& dir) {
+  bool known = true;
+  for (const char* name : service_file_names) known = know_name(dir, name) && known;
+  return known;
 }

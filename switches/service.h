@@ -1,8 +1,8 @@
 #ifndef KORVANE_SWITCHES_SERVICE_H
 #define KORVANE_SWITCHES_SERVICE_H
 
-#include "app/run_report.h"
 #include "app/side.h"
+#include "platform/failure_log.h"
 #include "platform/files.h"
 
 // Saves the active roster under the service that "service0.dat" records,
@@ -10,9 +10,13 @@
 // Whatever fails, the service byte still names the service whose roster is
 // "roster.dat" (or there is none), and no roster is lost but the earlier
 // backup that a stash replaces.
-void change_service(side flying_for, game_dir& dir, run_report& report);
+void change_service(side flying_for, game_dir& dir, failure_log& report);
 
-// Makes the service file's and the roster files' names known to the directory view.
-void know_service_files(game_dir& dir);
+// The service file's and the roster files' names.
+inline constexpr const char* service_file_names[] = {"service0.dat", "roster.dat", "roster.usa",
+                                                     "roster.brt",   "roster.ger", "usa.bak",
+                                                     "brt.bak",      "ger.bak"};
+// Makes them known to the directory view; returns whether it took them all.
+bool know_service_files(game_dir& dir);
 
 #endif

@@ -45,12 +45,12 @@ class ServiceTest : public TempGameTest {
   }
   static int service_byte() { return static_cast<unsigned char>(get("service0.dat").at(6)); }
 
-  run_report run(const char* code) {
+  failure_log run(const char* code) {
     close_game_dir(dir_);
     dir_ = game_dir{};
     know_service_files(dir_);
     EXPECT_EQ(read_game_dir(dir_), file_status::ok);
-    run_report report;
+    failure_log report;
     change_service(service(code), dir_, report);
     return report;
   }
@@ -129,7 +129,7 @@ TEST_F(ServiceTest, SavesTheActiveRosterAndActivatesTheChosenOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     lay_out(c.byte_before, c.before);
-    run_report report = run(c.code);
+    failure_log report = run(c.code);
     EXPECT_EQ(report.count, 0);
     EXPECT_FALSE(report.rosters_kept);
     EXPECT_EQ(rosters(), c.after);
@@ -149,64 +149,64 @@ struct kept_case {
   const char* what;
   std::function<void()> lay_out;
   const char* name;  // the file the report names first
-  reason why;
+  file_status why;
 };
 
 TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   const files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
   const kept_case cases[] = {
       {"no service file", [&] { lay_out(2, start), fs::remove("service0.dat"); }, "service0.dat",
-       reason::not_found},
+       file_status::not_found},
       {"a folder for a service file",
        [&] { lay_out(2, start), fs::remove("service0.dat"), fs::create_directory("service0.dat"); },
-       "service0.dat", reason::not_a_file},
+       "service0.dat", file_status::not_a_file},
       {"a service file too short", [&] { lay_out(2, start), put("service0.dat", "SERVIC"); },
-       "service0.dat", reason::too_short},
+       "service0.dat", file_status::too_short},
       {"an unknown service byte", [&] { lay_out(7, start); }, "service0.dat",
-       reason::unknown_service},
+       file_status::unknown_value},
       {"a folder for the backup", [&] { lay_out(2, start), fs::create_directory("ger.bak"); },
-       "ger.bak", reason::not_a_file},
+       "ger.bak", file_status::not_a_file},
       {"a folder for the chosen service's saved roster",
        [&] {
          lay_out(2, {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}}),
              fs::create_directory("roster.brt");
        },
-       "roster.brt", reason::not_a_file},
+       "roster.brt", file_status::not_a_file},
       {"two spellings of the backup",
        [&] {
          lay_out(2,
                  {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"GER.BAK", "B2"}});
        },
-       "ger.bak", reason::ambiguous},
+       "ger.bak", file_status::ambiguous},
       {"a second spelling of the active roster",
        [&] {
          lay_out(2, {{"roster.dat", "D"}, {"ROSTER.DAT", "D2"}, {"roster.brt", "T"}});
        },
-       "roster.dat", reason::ambiguous},
+       "roster.dat", file_status::ambiguous},
       {"an ambiguous active roster",
        [&] {
          lay_out(2, {{"ROSTER.DAT", "D"}, {"Roster.Dat", "D2"}, {"roster.brt", "T"}});
        },
-       "roster.dat", reason::ambiguous},
+       "roster.dat", file_status::ambiguous},
       {"an ambiguous saved roster of the chosen service",
        [&] {
          lay_out(2, {{"roster.dat", "D"}, {"ROSTER.BRT", "T"}, {"Roster.Brt", "T2"}});
        },
-       "roster.brt", reason::ambiguous},
+       "roster.brt", file_status::ambiguous},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.why == reason::ambiguous && !names_differ_by_case()) continue;
+    if (c.why == file_status::ambiguous && !names_differ_by_case()) continue;
     c.lay_out();
     files before = rosters();
     std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";
     auto names_before = entries();
-    run_report report = run("BRT");
+    failure_log report = run("BRT");
     EXPECT_TRUE(report.rosters_kept);
     ASSERT_GE(report.count, 1);
     EXPECT_STREQ(report.entries[0].name, c.name);
     EXPECT_EQ(report.entries[0].why, c.why);
-    if (c.why == reason::unknown_service) {
+    if (c.why == file_status::unknown_value) {
       EXPECT_EQ(report.entries[0].value, 7);
     }
     // Same files, under the same names, the old backup included.
@@ -253,7 +253,7 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
       int y = static_cast<int>(random() % 3);
       files before = rosters();
       int x = service_byte();
-      run_report report = run(codes[y]);
+      failure_log report = run(codes[y]);
       files after = rosters();
       int byte_after = service_byte();
       SCOPED_TRACE(std::string("run ") + std::to_string(r) + ": " + codes[x] + " to " + codes[y]);
