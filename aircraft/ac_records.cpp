@@ -1,5 +1,8 @@
 #include "aircraft/ac_data.h"
 
+// The values stand as the players know them, and are kept so on purpose:
+// "Focke-Wolf" beside "Focke-Wulf", B25_D filed as British and carrying no
+// ammunition in its first two slots, JU_88's type 0 guns.
 // clang-format off
 const ac_data ac_records[21] = {
   {"ME_109G", "Messerschmitt",  "Bf-109G-6 Gustav",      1, "GER", "AX", 2, 2, 2,  300, 5, 1, 200, 0, 0,   0},

@@ -44,12 +44,6 @@ const load_case loads[21] = {
 };
 // clang-format on
 
-side service(const char* code) {
-  side s;
-  std::strcpy(s.fly_for, code);
-  return s;
-}
-
 class GunLoadsTest : public TempGameTest {
  protected:
   failure_log run(const char* code, const ac_data* records = ac_records, std::int16_t count = 21) {

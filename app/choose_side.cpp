@@ -17,6 +17,9 @@ void say_no_choice() {
 
 }  // namespace
 
+// The screen's texts are the players' own, misspellings ("corsponding",
+// "Agian") kept. The loop runs on a flag that each branch sets, and each key
+// has a test of its own, none of them an else, as the program always had.
 side choose_side(side to) {
   std::int16_t test = 1;
   signed char selection;

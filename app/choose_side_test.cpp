@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console_fake.h"
+#include "test_support.h"
 
 namespace {
 
@@ -57,42 +58,13 @@ TEST(ChooseSide, ReturnsAWholeCodeWhateverItWasGiven) {
   EXPECT_FALSE(is_service(chosen));
 }
 
-std::string at(int column, const std::string& text) {
-  return std::string(static_cast<size_t>(column - 1), ' ') + text;
-}
-
 TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
   run("x\n3\n");
-  const std::string expected[] = {
-      "",
-      "",
-      "",
-      "",
-      "",
-      at(30, "KORVANE"),
-      at(32, "Version 1.0"),
-      at(27, "by: Vintrel"),
-      "",
-      at(9, "Select the corsponding number of the Service you wish to fly for."),
-      "",
-      at(20, "1)  Fly for the Luftwaffe"),
-      at(20, "2)  Fly for the Royal Air Force"),
-      at(20, "3)  Fly for the United States Army Air Force"),
-      "",
-      "",
-      "",
-      "",
-      "",
-      at(20, "[ INVALID CHOICE ] Please Choose Agian"),
-      "",
-      "",
-      "",
-      "",
-      "",
-  };
   for (int r = 1; r <= 25; ++r) {
-    std::string want = expected[r - 1];
-    want.resize(80, ' ');
+    std::string want = at(1, "");
+    for (const auto& [row, text] : drawn_screen)
+      if (row == r) want = text;
+    if (r == 20) want = at(20, "[ INVALID CHOICE ] Please Choose Agian");
     EXPECT_EQ(fake_console::row(r), want) << "row " << r;
   }
   EXPECT_EQ(fake_console::last_write_column(invalid), 20);

@@ -138,3 +138,10 @@ file_status locate_replace(game_dir& dir, const char* old_name, const char* new_
   target = k.name;
   return k.matches == 0 ? file_status::ok : resolve(dir, to, target);
 }
+
+file_status locate_single(game_dir& dir, const char* name, const char*& on_disk) {
+  int i;
+  file_status found = locate(dir, name, i, on_disk);
+  if (found != file_status::ok) return found;
+  return dir.names[i].matches > 1 ? file_status::ambiguous : file_status::ok;
+}

@@ -29,6 +29,9 @@ file_status locate(game_dir& dir, const char* name, int& index, const char*& on_
 // The same for a rename, which also needs the new name free in every letter case.
 file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,
                           int& to, const char*& on_disk);
+// The spelling on disk of the one entry that `name` stands for: ambiguous
+// for two spellings, even with one exact.
+file_status locate_single(game_dir& dir, const char* name, const char*& on_disk);
 // The same for a rename that may replace: the new name may stand for one
 // entry, whose spelling on disk is then the target.
 file_status locate_replace(game_dir& dir, const char* old_name, const char* new_name, int& from,

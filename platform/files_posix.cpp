@@ -117,11 +117,9 @@ file_status replace_file(game_dir& dir, const char* old_name, const char* new_na
 }
 
 file_status check_file(game_dir& dir, const char* name) {
-  int i;
   const char* on_disk;
-  file_status found = locate(dir, name, i, on_disk);
+  file_status found = locate_single(dir, name, on_disk);
   if (found != file_status::ok) return found;
-  if (dir.names[i].matches > 1) return file_status::ambiguous;
   struct stat st;
   if (fstatat(fd(dir.handle), on_disk, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
   return S_ISDIR(st.st_mode) ? file_status::not_a_file : file_status::ok;

@@ -145,11 +145,9 @@ file_status replace_file(game_dir& dir, const char* old_name, const char* new_na
 }
 
 file_status check_file(game_dir& dir, const char* name) {
-  int i;
   const char* on_disk;
-  file_status found = locate(dir, name, i, on_disk);
+  file_status found = locate_single(dir, name, on_disk);
   if (found != file_status::ok) return found;
-  if (dir.names[i].matches > 1) return file_status::ambiguous;
   wchar_t wide[file_name_size];
   widen(on_disk, wide);
   DWORD attributes = GetFileAttributesW(wide);

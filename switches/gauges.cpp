@@ -27,6 +27,8 @@ void park_metric(game_dir& dir, failure_log& report) {
 
 }  // namespace
 
+// Three independent tests, one per service, kept so on purpose: none is
+// skipped because another matched.
 void standard_or_metric(side flying_for, game_dir& dir, failure_log& report) {
   if (std::strcmp(flying_for.fly_for, "GER") == 0) put_metric_in_place(dir, report);
   if (std::strcmp(flying_for.fly_for, "BRT") == 0) park_metric(dir, report);

@@ -10,12 +10,6 @@
 
 namespace {
 
-side service(const char* code) {
-  side s;
-  std::strcpy(s.fly_for, code);
-  return s;
-}
-
 struct gauge_case {
   std::set<std::string> before;
   const char* code;

@@ -20,12 +20,6 @@ namespace {
 
 using files = std::map<std::string, std::string>;
 
-side service(const char* code) {
-  side s;
-  std::strcpy(s.fly_for, code);
-  return s;
-}
-
 const char* const* const codes = service_codes;
 
 class ServiceTest : public TempGameTest {

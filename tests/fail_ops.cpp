@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preload_names.h"
+
 namespace {
 
 struct rule {
@@ -65,22 +67,6 @@ void read_rules() {
       ++rule_count;
     }
   }
-}
-
-// The name of an open file, or "." for the current directory itself.
-void name_of(int fd, char (&name)[256]) {
-  char link[64], target[4096], here[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  std::strcpy(name, "?");
-  if (n < 0) return;
-  target[n] = '\0';
-  if (getcwd(here, sizeof here) && std::strcmp(here, target) == 0) {
-    std::strcpy(name, ".");
-    return;
-  }
-  const char* slash = std::strrchr(target, '/');
-  std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : target);
 }
 
 void wait_if_slow(const char* name) {

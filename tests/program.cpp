@@ -13,20 +13,15 @@
 
 namespace fs = std::filesystem;
 
-temp_dir::temp_dir(const std::string& base) {
-  fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
-  std::string pattern = (folder / "korvane-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path = pattern;
-}
-
-temp_dir::~temp_dir() {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
-std::string in_memory_folder() {
-  return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
+void exec_in(const std::string& dir, const std::vector<std::string>& argv,
+             const std::vector<std::string>& environment) {
+  for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
 }
 
 started_program start_program(const std::vector<std::string>& argv, const std::string& dir,
@@ -42,13 +37,7 @@ started_program start_program(const std::vector<std::string>& argv, const std::s
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    exec_in(dir, argv, environment);
   }
   close(in[0]);
   close(out[1]);
@@ -133,22 +122,4 @@ std::string report_of(const std::string& output) {
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-std::map<std::string, std::string> snapshot(const std::string& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    std::string name = e.path().filename().string();
-    entries[name] = e.is_directory() ? "<dir>" : read_file(e.path().string());
-  }
-  return entries;
-}
-
-void write_file(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

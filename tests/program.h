@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary folder, removed with its contents.
-struct temp_dir {
-  std::string path;
-  // Under `base`, or the system's temporary folder when that is "".
-  explicit temp_dir(const std::string& base = "");
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
+#include "test_support.h"
 
 struct run_result {
   int status;  // exit status, or 128 + signal
   std::string output;
 };
+
+// In a child process: runs `argv` (looked for on the PATH) in `dir`, with
+// `environment` entries ("NAME=value") added to the test's own.
+[[noreturn]] void exec_in(const std::string& dir, const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment = {});
 
 // A program started in `dir` with pipes for its standard input and output;
 // `environment` entries ("NAME=value") are added to the test's own.
@@ -34,10 +30,6 @@ struct started_program {
 };
 started_program start_program(const std::vector<std::string>& argv, const std::string& dir,
                               const std::vector<std::string>& environment = {});
-// A folder in memory (tmpfs), where flushing to disk costs nothing, or ""
-// where there is none.
-std::string in_memory_folder();
-
 // Writes `input` and closes it, reads all output, and waits for the end.
 run_result finish_program(started_program& program, const std::string& input);
 
@@ -60,11 +52,5 @@ std::vector<std::string> recorded_run(const std::string& dir, const std::string&
 
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
-
-// Every entry of a directory: name to contents ("<dir>" for a folder).
-std::map<std::string, std::string> snapshot(const std::string& dir);
-
-void write_file(const std::string& path, const std::string& contents);
-std::string read_file(const std::string& path);
 
 #endif

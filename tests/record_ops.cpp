@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "preload_names.h"
+
 namespace {
 
 template <typename F>
@@ -42,22 +44,6 @@ void log_line(const char* format, ...) {
   if (write(log, line, static_cast<size_t>(n)) < 0) {
   }
   errno = saved;
-}
-
-// The name of an open file, or "." for the current directory itself.
-void name_of(int fd, char (&name)[256]) {
-  char link[64], target[4096], here[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, target, sizeof target - 1);
-  std::strcpy(name, "?");
-  if (n < 0) return;
-  target[n] = '\0';
-  if (getcwd(here, sizeof here) && std::strcmp(here, target) == 0) {
-    std::strcpy(name, ".");
-    return;
-  }
-  const char* slash = std::strrchr(target, '/');
-  std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : target);
 }
 
 void log_write(int fd, const void* buffer, ssize_t written, off_t offset) {

@@ -18,12 +18,6 @@ namespace {
 const std::string invalid = "[ INVALID CHOICE ] Please Choose Agian";
 const std::string close_prompt = "Press Enter to close this window.";
 
-std::string at(int column, const std::string& text) {
-  std::string row = std::string(static_cast<size_t>(column - 1), ' ') + text;
-  row.resize(80, ' ');
-  return row;
-}
-
 struct program {
   const char* name;
   std::vector<std::string> command;
@@ -101,18 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScreenTest, testing::ValuesIn(programs()),
 TEST_P(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
   terminal_session term(command(), game);
   ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
-  const std::pair<int, std::string> drawn[] = {
-      {6, at(30, "KORVANE")},
-      {7, at(32, "Version 1.0")},
-      {8, at(27, "by: Vintrel")},
-      {10, at(9, "Select the corsponding number of the Service you wish to fly for.")},
-      {12, at(20, "1)  Fly for the Luftwaffe")},
-      {13, at(20, "2)  Fly for the Royal Air Force")},
-      {14, at(20, "3)  Fly for the United States Army Air Force")},
-  };
   for (int r = 1; r <= 25; ++r) {
     std::string want = at(1, "");
-    for (const auto& [row, text] : drawn)
+    for (const auto& [row, text] : drawn_screen)
       if (row == r) want = text;
     EXPECT_EQ(term.row(r), want) << "row " << r;
   }

@@ -2,35 +2,24 @@
 
 #include "standin.h"
 
-#include <fstream>
-#include <iterator>
-#include <random>
-
 namespace fs = std::filesystem;
 
 void TempGameTest::SetUp() {
-  std::random_device random;
-  do {
-    path_ = fs::temp_directory_path() / ("korvane-unit-" + std::to_string(random()));
-  } while (!fs::create_directory(path_));
   previous_ = fs::current_path();
-  fs::current_path(path_);
+  fs::current_path(folder_.path);
 }
 
 void TempGameTest::TearDown() {
   close_game_dir(dir_);
   fs::current_path(previous_);
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 void TempGameTest::put(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
+  write_file(name, contents);
 }
 
 std::string TempGameTest::get(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return read_file(name);
 }
 
 std::set<std::string> TempGameTest::entries() {

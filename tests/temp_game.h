@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "test_support.h"
 
 class TempGameTest : public testing::Test {
  protected:
@@ -29,7 +30,8 @@ class TempGameTest : public testing::Test {
   void read_dir(std::initializer_list<const char*> names);
 
   game_dir dir_;
-  std::filesystem::path path_, previous_;
+  temp_dir folder_;  // removed after the test, even when an assertion fails
+  std::filesystem::path previous_;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "program.h"
+
 terminal_session::terminal_session(const std::vector<std::string>& command,
                                    const std::string& dir) {
   struct winsize size = {};
@@ -18,12 +20,7 @@ terminal_session::terminal_session(const std::vector<std::string>& command,
   child_ = forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    exec_in(dir, command);
   }
   screen_vt_ = vterm_new(25, 80);
   vterm_set_utf8(screen_vt_, 1);

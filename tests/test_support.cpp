@@ -1,0 +1,74 @@
+#include "test_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+temp_dir::temp_dir(const std::string& base) {
+  fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);
+  std::random_device random;
+  do {
+    path = (folder / ("korvane-test-" + std::to_string(random()))).string();
+  } while (!fs::create_directory(path));
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+std::string in_memory_folder() {
+#ifdef _WIN32
+  return "";
+#else
+  return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "";
+#endif
+}
+
+void write_file(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    entries[name] = e.is_directory() ? "<dir>" : read_file(e.path().string());
+  }
+  return entries;
+}
+
+side service(const char* code) {
+  side s;
+  std::strcpy(s.fly_for, code);
+  return s;
+}
+
+std::string at(int column, const std::string& text) {
+  std::string row = std::string(static_cast<size_t>(column - 1), ' ') + text;
+  row.resize(80, ' ');
+  return row;
+}
+
+const std::vector<std::pair<int, std::string>> drawn_screen = {
+    {6, at(30, "KORVANE")},
+    {7, at(32, "Version 1.0")},
+    {8, at(27, "by: Vintrel")},
+    {10, at(9, "Select the corsponding number of the Service you wish to fly for.")},
+    {12, at(20, "1)  Fly for the Luftwaffe")},
+    {13, at(20, "2)  Fly for the Royal Air Force")},
+    {14, at(20, "3)  Fly for the United States Army Air Force")},
+};

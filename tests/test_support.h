@@ -1,0 +1,43 @@
+#ifndef KORVANE_TESTS_TEST_SUPPORT_H
+#define KORVANE_TESTS_TEST_SUPPORT_H
+
+// What the unit tests and the whole-program tests share: folders and files
+// to set up and look at, a side to hand the steps, and the selection screen
+// as it must be drawn.
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/side.h"
+
+// A fresh directory, removed with its contents.
+struct temp_dir {
+  std::string path;
+  // Under `base`, or the system's temporary folder when that is "".
+  explicit temp_dir(const std::string& base = "");
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// A folder in memory (tmpfs), where flushing to disk costs nothing, or ""
+// where there is none.
+std::string in_memory_folder();
+
+void write_file(const std::string& path, const std::string& contents);
+std::string read_file(const std::string& path);
+// Every entry of a directory: name to contents ("<dir>" for a folder).
+std::map<std::string, std::string> snapshot(const std::string& dir);
+
+// A side holding `code`.
+side service(const char* code);
+
+// A screen row of 80 characters with `text` from `column` on.
+std::string at(int column, const std::string& text);
+// The rows the selection screen draws before any key, by row; every other row is blank.
+extern const std::vector<std::pair<int, std::string>> drawn_screen;
+
+#endif
