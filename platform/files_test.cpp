@@ -18,39 +18,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using FilesTest = TempGameTest;
-
 struct matching_case {
   std::set<std::string> on_disk;
   file_status opened;
   const char* written;  // the entry that the write lands in
 };
 
-TEST_F(FilesTest, NamesMatchIgnoringCaseAndAnExactNameComesFirst) {
+class FilesTest : public TempGameTest {
+ protected:
+  void expect_match(const matching_case& c);
+};
+
+// Opens ME_109G.GL among `on_disk` and writes a byte into what it opened.
+void FilesTest::expect_match(const matching_case& c) {
+  SCOPED_TRACE(*c.on_disk.begin());
+  for (const auto& n : entries()) fs::remove(n);
+  for (const auto& n : c.on_disk) put(n, "0123");
+  read_dir({"ME_109G.GL"});
+  game_file f;
+  ASSERT_EQ(open_for_update(dir_, "ME_109G.GL", f), c.opened);
+  if (c.opened == file_status::ok) {
+    EXPECT_EQ(write_byte(f, 1, 'x'), file_status::ok);
+    EXPECT_EQ(close_file(f), file_status::ok);
+  }
+  for (const auto& n : c.on_disk)
+    EXPECT_EQ(get(n), c.written && n == c.written ? "0x23" : "0123") << n;
+  EXPECT_EQ(entries(), c.on_disk) << "nothing is created";
+}
+
+TEST_F(FilesTest, NamesMatchIgnoringCase) {
   const matching_case cases[] = {
       {{"ME_109G.GL"}, file_status::ok, "ME_109G.GL"},
       {{"me_109g.gl"}, file_status::ok, "me_109g.gl"},
       {{"Me_109g.Gl", "x.gl"}, file_status::ok, "Me_109g.Gl"},
-      {{"ME_109G.GL", "me_109g.gl", "Me_109G.gl"}, file_status::ok, "ME_109G.GL"},
-      {{"me_109g.gl", "Me_109G.gl"}, file_status::ambiguous, nullptr},
       {{"ME_109G.GLX", "ME_109G.G"}, file_status::not_found, nullptr},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(*c.on_disk.begin());
-    if (c.on_disk.size() > 1 && !names_differ_by_case()) continue;
-    for (const auto& n : entries()) fs::remove(n);
-    for (const auto& n : c.on_disk) put(n, "0123");
-    read_dir({"ME_109G.GL"});
-    game_file f;
-    ASSERT_EQ(open_for_update(dir_, "ME_109G.GL", f), c.opened);
-    if (c.opened == file_status::ok) {
-      EXPECT_EQ(write_byte(f, 1, 'x'), file_status::ok);
-      EXPECT_EQ(close_file(f), file_status::ok);
-    }
-    for (const auto& n : c.on_disk)
-      EXPECT_EQ(get(n), c.written && n == c.written ? "0x23" : "0123") << n;
-    EXPECT_EQ(entries(), c.on_disk) << "nothing is created";
-  }
+  for (const auto& c : cases) expect_match(c);
+}
+
+TEST_F(FilesTest, AnExactNameComesFirstAndTwoInexactOnesAreAmbiguous) {
+  if (!names_differ_by_case()) GTEST_SKIP() << "this file system holds one spelling of a name";
+  const matching_case cases[] = {
+      {{"ME_109G.GL", "me_109g.gl", "Me_109G.gl"}, file_status::ok, "ME_109G.GL"},
+      {{"me_109g.gl", "Me_109G.gl"}, file_status::ambiguous, nullptr},
+  };
+  for (const auto& c : cases) expect_match(c);
 }
 
 TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {

@@ -22,6 +22,13 @@ using files = std::map<std::string, std::string>;
 
 const char* const* const codes = service_codes;
 
+struct kept_case {
+  const char* what;
+  std::function<void()> lay_out;
+  const char* name;  // the file the report names first
+  file_status why;
+};
+
 class ServiceTest : public TempGameTest {
  protected:
   // The directory's regular files but the service file.
@@ -39,6 +46,7 @@ class ServiceTest : public TempGameTest {
   }
   static int service_byte() { return static_cast<unsigned char>(get("service0.dat").at(6)); }
 
+  void expect_kept(const kept_case& c);
   failure_log run(const char* code) {
     close_game_dir(dir_);
     dir_ = game_dir{};
@@ -139,12 +147,28 @@ TEST_F(ServiceTest, ASevenByteServiceFileKeepsItsLength) {
   EXPECT_EQ(get("service0.dat"), std::string("abcdef\x00", 7));
 }
 
-struct kept_case {
-  const char* what;
-  std::function<void()> lay_out;
-  const char* name;  // the file the report names first
-  file_status why;
-};
+// Runs a case in which the rosters cannot be switched: the report names the
+// file and the reason, and every file is as it was, the old backup included.
+void ServiceTest::expect_kept(const kept_case& c) {
+  SCOPED_TRACE(c.what);
+  c.lay_out();
+  files before = rosters();
+  std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";
+  auto names_before = entries();
+  failure_log report = run("BRT");
+  EXPECT_TRUE(report.rosters_kept);
+  ASSERT_GE(report.count, 1);
+  EXPECT_STREQ(report.entries[0].name, c.name);
+  EXPECT_EQ(report.entries[0].why, c.why);
+  if (c.why == file_status::unknown_value) {
+    EXPECT_EQ(report.entries[0].value, 7);
+  }
+  EXPECT_EQ(rosters(), before);
+  EXPECT_EQ(entries(), names_before);
+  if (!service_before.empty()) {
+    EXPECT_EQ(get("service0.dat"), service_before);
+  }
+}
 
 TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   const files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
@@ -166,6 +190,13 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
              fs::create_directory("roster.brt");
        },
        "roster.brt", file_status::not_a_file},
+  };
+  for (const auto& c : cases) expect_kept(c);
+}
+
+TEST_F(ServiceTest, TwoSpellingsOfARosterNameStopTheSwitch) {
+  if (!names_differ_by_case()) GTEST_SKIP() << "this file system holds one spelling of a name";
+  const kept_case cases[] = {
       {"two spellings of the backup",
        [&] {
          lay_out(2,
@@ -188,29 +219,7 @@ TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
        },
        "roster.brt", file_status::ambiguous},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.why == file_status::ambiguous && !names_differ_by_case()) continue;
-    c.lay_out();
-    files before = rosters();
-    std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";
-    auto names_before = entries();
-    failure_log report = run("BRT");
-    EXPECT_TRUE(report.rosters_kept);
-    ASSERT_GE(report.count, 1);
-    EXPECT_STREQ(report.entries[0].name, c.name);
-    EXPECT_EQ(report.entries[0].why, c.why);
-    if (c.why == file_status::unknown_value) {
-      EXPECT_EQ(report.entries[0].value, 7);
-    }
-    // Same files, under the same names, the old backup included.
-    files after = rosters();
-    EXPECT_EQ(after, before);
-    EXPECT_EQ(entries(), names_before);
-    if (!service_before.empty()) {
-      EXPECT_EQ(get("service0.dat"), service_before);
-    }
-  }
+  for (const auto& c : cases) expect_kept(c);
 }
 
 // Rosters carry their service's code, so that a test can tell whose they are.

@@ -4,20 +4,23 @@
 #include <string>
 
 #include "program.h"
+#include "standin.h"
 
 namespace {
 
+// In a stand-in game directory, where a run would change files.
 TEST(PipedRun, InputEndingBeforeAChoiceChangesNothing) {
   for (const std::string input : {"", "x\n", "\n\n\n", "0 9 4"}) {
     SCOPED_TRACE(testing::PrintToString(input));
-    temp_dir game;
-    write_file(game / "keep.txt", "untouched");
-    auto before = snapshot(game.path);
-    run_result run = run_program(KORVANE_BINARY, game.path, input);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    auto before = snapshot(game);
+    run_result run = run_program(KORVANE_BINARY, game, input);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("\x1b[22;1HNo service was chosen: nothing was changed."),
               std::string::npos);
-    EXPECT_EQ(snapshot(game.path), before);
+    EXPECT_EQ(snapshot(game), before);
   }
 }
 

@@ -22,42 +22,45 @@ namespace {
 
 using dir_contents = std::map<std::string, std::string>;
 
-// Slot 1 and 2 of two load files, enough to tell the alliances apart.
+// A few slots of two load files, enough to tell the alliances apart.
 struct service_case {
   const char* key;
-  std::string me_109g_slots;  // bytes 10, 11 and 30, 31
-  std::string b25_d_slot3;
+  std::vector<int> me_109g_slots;  // slots 1 and 2
+  int b25_d_slot3;
   std::vector<std::string> names;  // names that must exist afterwards
   std::vector<std::string> gone;   // and names that must not
   int service_byte;
   std::string active_roster;
 };
 
-std::string slots(const std::string& bytes, size_t a, size_t b) {
-  return bytes.substr(a, 2) + bytes.substr(b, 2);
+// The ammunition word of slot `slot` (from 1): little-endian at 10, 30, 50, ...
+int slot(const std::string& bytes, int slot) {
+  size_t at = static_cast<size_t>(10 + 20 * (slot - 1));
+  if (bytes.size() < at + 2) return -1;
+  return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
 TEST(WholeRun, EachServiceEndToEnd) {
   const service_case cases[] = {
       {"1\n",
-       std::string("\x2c\x01\xc8\x00", 4),
-       std::string("\xa6\x00", 2),
+       {300, 200},
+       166,
        {"gaoil.bmp", "gaflap.bmp", "gatlg.bmp", "gaugemap.dat", "roster.dat", "roster.usa",
         "roster.brt"},
        {"gaoil.bm", "roster.ger", "ger.bak"},
        2,
        standin_roster("ger")},
       {"2\n",
-       std::string("\x64\x00\x42\x00", 4),
-       std::string("\xf4\x01", 2),
+       {100, 66},
+       500,
        {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da", "roster.dat", "roster.ger",
         "roster.usa"},
        {"gaoil.bmp", "roster.brt"},
        1,
        standin_roster("brt")},
       {"x3\n",
-       std::string("\x64\x00\x42\x00", 4),
-       std::string("\xf4\x01", 2),
+       {100, 66},
+       500,
        {"gaoil.bm", "gaugemap.da", "roster.dat", "roster.ger", "roster.brt"},
        {"gaugemap.dat", "roster.usa"},
        0,
@@ -79,8 +82,9 @@ TEST(WholeRun, EachServiceEndToEnd) {
           if (strcasecmp(name.c_str(), lower.c_str()) == 0) return contents;
         return "(missing " + lower + ")";
       };
-      EXPECT_EQ(slots(file("me_109g.gl"), 10, 30), c.me_109g_slots);
-      EXPECT_EQ(file("b25_d.gl").substr(50, 2), c.b25_d_slot3);
+      EXPECT_EQ((std::vector<int>{slot(file("me_109g.gl"), 1), slot(file("me_109g.gl"), 2)}),
+                c.me_109g_slots);
+      EXPECT_EQ(slot(file("b25_d.gl"), 3), c.b25_d_slot3);
       EXPECT_EQ(file("b25_d.gl").size(), 128u);
       for (const auto& n : c.names) EXPECT_NE(file(n).rfind("(missing", 0), 0u) << n;
       for (const auto& n : c.gone) EXPECT_EQ(file(n).rfind("(missing", 0), 0u) << n;
@@ -245,10 +249,8 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
     write_file(game + "/roster.ger", "older Luftwaffe roster");
     write_file(game + "/ger.bak", "oldest Luftwaffe roster");
     if (*c.extra) write_file(game + "/" + c.extra, "second spelling");
-    if (*c.extra && snapshot(game).count(c.extra) == 0) {
-      std::printf("skipped \"%s\": names differ only in case here\n", c.what);
-      continue;
-    }
+    if (*c.extra && snapshot(game).count(c.extra) == 0)
+      GTEST_SKIP() << "names that differ only in case are one here, as for \"" << c.what << '"';
     dir_contents before = rosters(game);
     run_result run = run_program(KORVANE_BINARY, game, "2\n",
                                  {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
