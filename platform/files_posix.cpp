@@ -79,6 +79,9 @@ file_status read_game_dir(game_dir& dir) {
 
 file_status sync_game_dir(game_dir& dir) {
   if (dir.handle < 0) return file_status::failed;
+#ifdef F_FULLFSYNC
+  if (fcntl(fd(dir.handle), F_FULLFSYNC) == 0) return file_status::ok;
+#endif
   if (fsync(fd(dir.handle)) == 0 || errno == EINVAL) return file_status::ok;
   return status_of(errno);
 }
@@ -210,6 +213,10 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
 
 file_status flush_file(game_file& file) {
   if (file.handle < 0) return file_status::failed;
+#ifdef F_FULLFSYNC
+  // On macOS fsync leaves the data in the disk's own cache; this empties it.
+  if (fcntl(fd(file.handle), F_FULLFSYNC) == 0) return file_status::ok;
+#endif
   if (fsync(fd(file.handle)) == 0 || errno == EINVAL) return file_status::ok;
   return status_of(errno);
 }

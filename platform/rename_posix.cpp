@@ -7,6 +7,44 @@
 
 #include <cerrno>
 
+// The atomic rename that refuses to replace, where the system has one.
+// KORVANE_GENERIC_POSIX leaves it out, as on systems without any, so that the
+// fallbacks can be tested as the whole of the rename.
+#if defined(KORVANE_GENERIC_POSIX)
+#elif defined(__linux__) && defined(RENAME_NOREPLACE)
+#define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameat2(dir, from, dir, to, RENAME_NOREPLACE)
+#elif defined(__APPLE__) && defined(RENAME_EXCL)
+// RENAME_EXCL has let a rename replace a file on some macOS releases: the name
+// is checked first as well.
+#define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameatx_np_checked(dir, from, to)
+#define KORVANE_CHECK_FIRST
+#elif defined(__FreeBSD__) && defined(AT_RENAME_NOREPLACE)
+// FreeBSD 15 and later.
+#define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameat2(dir, from, dir, to, AT_RENAME_NOREPLACE)
+#endif
+
+namespace {
+
+// Errors that say the file system has no such rename, rather than that this
+// one failed. ENOTSUP and EOPNOTSUPP differ on some systems.
+bool unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+#ifdef KORVANE_CHECK_FIRST
+int renameatx_np_checked(int dir, const char* from, const char* to) {
+  struct stat st;
+  if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  return renameatx_np(dir, from, dir, to, RENAME_EXCL);
+}
+#endif
+
+}  // namespace
+
 int rename_by_link(int dir, const char* from, const char* to) {
   if (linkat(dir, from, dir, to, 0) != 0) return -1;
   if (unlinkat(dir, from, 0) == 0) return 0;
@@ -25,16 +63,19 @@ int rename_after_check(int dir, const char* from, const char* to) {
   }
   if (errno != ENOENT) return -1;
   // Another program could take the name between the check and the rename;
-  // without hard links or RENAME_NOREPLACE there is no closer way.
+  // without hard links or an exclusive rename there is no closer way.
   return renameat(dir, from, dir, to);
 }
 
 int rename_noreplace(int dir, const char* from, const char* to) {
-  if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
-  // Older kernels and some network and FUSE file systems do not have the flag.
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+#ifdef KORVANE_RENAME_EXCLUSIVE
+  if (KORVANE_RENAME_EXCLUSIVE(dir, from, to) == 0) return 0;
+  // Older kernels and some network and FUSE file systems (NTFS through
+  // ntfs-3g, exFAT through exfat-fuse) do not have it.
+  if (!unsupported(errno)) return -1;
+#endif
   if (rename_by_link(dir, from, to) == 0) return 0;
   // FAT and exFAT refuse hard links.
-  if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+  if (errno != EPERM && !unsupported(errno)) return -1;
   return rename_after_check(dir, from, to);
 }

@@ -20,6 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The call that fail_ops makes fail for a rename that must not replace: the
+// system's own, or the hard link of the fallback where it is left out.
+#ifdef KORVANE_GENERIC_POSIX
+#define NOREPLACE_RENAME "link"
+#else
+#define NOREPLACE_RENAME "rename"
+#endif
+
 using dir_contents = std::map<std::string, std::string>;
 
 // A few slots of two load files, enough to tell the alliances apart.
@@ -122,15 +130,26 @@ TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
       roster_steps.push_back(op);
     }
   }
+  // A rename that must not replace, whichever way the system makes it.
+  for (size_t i = 0; i < roster_steps.size(); ++i) {
+    std::istringstream words(roster_steps[i]);
+    std::string kind, from, to, how;
+    words >> kind >> from >> to >> how;
+    if (kind == "rename" && how == "noreplace") roster_steps[i] = "move " + from + " " + to;
+    if (kind == "link" && i + 1 < roster_steps.size() && roster_steps[i + 1] == "unlink " + from) {
+      roster_steps[i] = "move " + from + " " + to;
+      roster_steps.erase(roster_steps.begin() + static_cast<long>(i) + 1);
+    }
+  }
   EXPECT_EQ(listings, 1);
   EXPECT_EQ(slot_writes, 16 * 2 + 3 + 4 * 6);
   // The stand-in's gauge files are parked already: a run for the RAF leaves them.
   const std::vector<std::string> expected = {
-      "rename roster.dat roster.ger noreplace",
+      "move roster.dat roster.ger",
       "sync .",
       "write service0.dat 6 1",
       "sync service0.dat",
-      "rename roster.brt roster.dat noreplace",
+      "move roster.brt roster.dat",
       "sync .",
   };
   EXPECT_EQ(roster_steps, expected);
@@ -230,7 +249,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
        "Rosters not switched: roster.dat (ambiguous name).", false},
       {"the saved roster cannot be moved", "replace roster.ger EPERM", "",
        "Rosters not switched: roster.ger (not permitted).", false},
-      {"the active roster cannot be saved", "rename roster.dat EIO", "",
+      {"the active roster cannot be saved", NOREPLACE_RENAME " roster.dat EIO", "",
        "Rosters not switched: roster.dat (I/O error).", true},
       {"the directory cannot be flushed", "sync . EIO 1", "",
        "Rosters not switched: directory (I/O error).", true},
@@ -238,7 +257,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
        "Rosters not switched: service0.dat (I/O error).", true},
       {"the service byte cannot be flushed", "sync service0.dat ENOSPC 1", "",
        "Rosters not switched: service0.dat (disk full).", true},
-      {"the chosen roster cannot be made active", "rename roster.brt EBUSY", "",
+      {"the chosen roster cannot be made active", NOREPLACE_RENAME " roster.brt EBUSY", "",
        "Rosters not switched: roster.brt (in use).", true},
   };
   for (const auto& c : cases) {
@@ -272,7 +291,7 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   make_standin(game, {});
   run_result run = run_program(
       KORVANE_BINARY, game, "2\n",
-      {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=rename roster.brt EIO;rename roster.ger EIO",
+      {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" NOREPLACE_RENAME " roster.brt EIO;" NOREPLACE_RENAME " roster.ger EIO",
        "ASAN_OPTIONS=verify_asan_link_order=0"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(report_of(run.output),
