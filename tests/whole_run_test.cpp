@@ -145,12 +145,8 @@ TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
   EXPECT_EQ(slot_writes, 16 * 2 + 3 + 4 * 6);
   // The stand-in's gauge files are parked already: a run for the RAF leaves them.
   const std::vector<std::string> expected = {
-      "move roster.dat roster.ger",
-      "sync .",
-      "write service0.dat 6 1",
-      "sync service0.dat",
-      "move roster.brt roster.dat",
-      "sync .",
+      "move roster.dat roster.ger", "sync .", "write service0.dat 6 1", "sync service0.dat",
+      "move roster.brt roster.dat", "sync .",
   };
   EXPECT_EQ(roster_steps, expected);
 }
@@ -291,7 +287,8 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   make_standin(game, {});
   run_result run = run_program(
       KORVANE_BINARY, game, "2\n",
-      {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" NOREPLACE_RENAME " roster.brt EIO;" NOREPLACE_RENAME " roster.ger EIO",
+      {"LD_PRELOAD=" FAIL_OPS,
+       "KORVANE_FAIL=" NOREPLACE_RENAME " roster.brt EIO;" NOREPLACE_RENAME " roster.ger EIO",
        "ASAN_OPTIONS=verify_asan_link_order=0"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(report_of(run.output),
