@@ -73,29 +73,35 @@ struct undo_log {
   int count = 0;
 };
 
-// Puts back what was done, latest first; returns whether all of it came back.
+// Puts back what was done, latest first, in the order that keeps every
+// state a crash can leave one the next run handles: the chosen roster's name
+// is given back and on the disk before the old byte is, and the old byte is
+// on the disk before the active roster is. It stops at the first step that
+// fails, which leaves the files as some moment of the switch left them.
+// Returns whether all of it came back.
 bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_plan& plan,
           const undo_log& log) {
-  bool all_back = true;
-  auto check = [&](const char* name, file_status status) {
-    if (status == file_status::ok) return;
-    note(report, name, status);
-    all_back = false;
+  auto back = [&](const char* name, file_status status) {
+    if (status != file_status::ok) note(report, name, status);
+    return status == file_status::ok;
   };
   for (int i = log.count - 1; i >= 0; --i) {
+    bool ok = true;
     if (log.steps[i] == done_step::activated)
-      check("roster.dat", rename_file(dir, "roster.dat", plan.saved_y));
+      ok = back("roster.dat", rename_file(dir, "roster.dat", plan.saved_y)) &&
+           back("directory", sync_game_dir(dir));
     if (log.steps[i] == done_step::wrote_byte) {
       file_status status = write_byte(inhandle, offset, plan.old_byte);
       if (status == file_status::ok) status = flush_file(inhandle);
-      check("service0.dat", status);
+      ok = back("service0.dat", status);
     }
     if (log.steps[i] == done_step::saved_active)
-      check(plan.saved_x, rename_file(dir, plan.saved_x, "roster.dat"));
+      ok = back(plan.saved_x, rename_file(dir, plan.saved_x, "roster.dat"));
     if (log.steps[i] == done_step::saved_earlier)
-      check(plan.backup_x, rename_file(dir, plan.backup_x, plan.saved_x));
+      ok = back(plan.backup_x, rename_file(dir, plan.backup_x, plan.saved_x));
+    if (!ok) return false;
   }
-  return all_back;
+  return true;
 }
 
 // Makes the moves in an order that leaves, at every moment a crash could

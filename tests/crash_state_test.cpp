@@ -226,7 +226,8 @@ struct model_count {
 
 struct rename_kind {
   const char* name;
-  const char* fail;  // what the preload refuses
+  const char* always;     // what the preload refuses in every run, as a file system would
+  const char* first_run;  // and what it refuses in the run that the crash cuts short
 };
 
 void PrintTo(const rename_kind& k, std::ostream* out) {
@@ -234,11 +235,18 @@ void PrintTo(const rename_kind& k, std::ostream* out) {
 }
 
 // Renames as Linux file systems make them, and by the two fallbacks of those
-// that refuse RENAME_NOREPLACE (FUSE, network file systems) or hard links too.
+// that refuse RENAME_NOREPLACE (FUSE, network file systems) or hard links too;
+// then runs in which a step fails, so that the undo's states are checked too.
 const rename_kind rename_kinds[] = {
-    {"noreplace", ""},
-    {"link_and_unlink", "rename * EINVAL"},
-    {"check_and_rename", "rename * EINVAL;link * EPERM"},
+    {"noreplace", "", ""},
+    {"link_and_unlink", "rename * EINVAL", ""},
+    {"check_and_rename", "rename * EINVAL;link * EPERM", ""},
+    {"byte_not_written", "", "write service0.dat EIO"},
+    {"byte_not_flushed", "", "sync service0.dat EIO 1"},
+    {"last_flush_fails", "", "sync . EIO 1 1"},
+    {"every_flush_fails_after_the_first", "", "sync . EIO -1 1"},
+    {"no_roster_made_active", "",
+     "rename roster.usa EIO;rename roster.brt EIO;rename roster.ger EIO"},
 };
 
 class CrashStates : public testing::TestWithParam<rename_kind> {};
@@ -247,8 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Renames, CrashStates, testing::ValuesIn(rename_kinds),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
-  recorder record(GetParam().fail);
-  auto run = [&](const disk& d, int choice) { return apply_all(d, record.ops(d, choice)); };
+  // The run that a crash cuts short, and the ordinary runs before and after it.
+  recorder ordinary(GetParam().always);
+  recorder failing(std::string(GetParam().always) + ";" + GetParam().first_run);
+  recorder& record = *GetParam().first_run ? failing : ordinary;
+  auto run = [&](const disk& d, int choice) { return apply_all(d, ordinary.ops(d, choice)); };
   model_count killed, power_cut;
   int number = 0;
 
@@ -310,7 +321,7 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
 
   std::printf("killed process: %ld states, %ld vulnerable\n", killed.states, killed.vulnerable);
   std::printf("power cut: %ld states, %ld vulnerable\n", power_cut.states, power_cut.vulnerable);
-  std::printf("real runs: %d\n", record.real_runs);
+  std::printf("real runs: %d\n", failing.real_runs + ordinary.real_runs);
   EXPECT_GT(killed.states, 1152) << "every start state, and states within its runs";
   EXPECT_GE(power_cut.states, killed.states);
   EXPECT_EQ(killed.vulnerable, 0);

@@ -8,7 +8,9 @@
 //   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
 //   sync     fsync of the named file ("." for the directory)
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EBUSY or EROFS. A rule with a
-// count after it ("rename roster.dat EIO 1") fails only that many times.
+// count after it ("rename roster.dat EIO 1") fails only that many times (-1
+// for always), and with a second number, only after letting that many pass
+// ("sync . EIO 1 1" fails the second flush of the directory).
 // "slow NAME MS" fails nothing: every operation above on NAME first waits
 // MS milliseconds, as on a slow disk.
 #include <dlfcn.h>
@@ -31,7 +33,8 @@ struct rule {
   char operation[16];
   char name[64];
   int error;
-  int times;  // left to fail; -1 for always
+  int times;   // left to fail; -1 for always
+  int passes;  // left to let pass before failing
   int slow_ms;
 };
 
@@ -61,7 +64,9 @@ void read_rules() {
     rule& r = rules[rule_count];
     char error[16] = "EIO";
     r.times = -1;
-    if (std::sscanf(part, " %15s %63s %15s %d", r.operation, r.name, error, &r.times) >= 2) {
+    r.passes = 0;
+    if (std::sscanf(part, " %15s %63s %15s %d %d", r.operation, r.name, error, &r.times,
+                    &r.passes) >= 2) {
       r.error = error_named(error);
       r.slow_ms = std::atoi(error);
       ++rule_count;
@@ -90,6 +95,10 @@ bool fails(const char* operation, const char* name) {
     rule& r = rules[i];
     if (r.times == 0 || std::strcmp(r.operation, operation) != 0) continue;
     if (std::strcmp(r.name, "*") != 0 && strcasecmp(r.name, name) != 0) continue;
+    if (r.passes > 0) {
+      --r.passes;
+      continue;
+    }
     if (r.times > 0) --r.times;
     errno = r.error;
     return true;
