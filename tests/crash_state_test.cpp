@@ -255,6 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Renames, CrashStates, testing::ValuesIn(rename_kinds),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
+#ifdef KORVANE_SANITIZED
+  // Some 2,000 runs of the program a case: under the sanitizers each costs
+  // ten times as much, and the builds without them explore the same states.
+  GTEST_SKIP() << "the crash states are explored by the builds without sanitizers";
+#endif
   // The run that a crash cuts short, and the ordinary runs before and after it.
   recorder ordinary(GetParam().always);
   recorder failing(std::string(GetParam().always) + ";" + GetParam().first_run);
