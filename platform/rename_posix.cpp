@@ -31,14 +31,19 @@ bool unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-#ifdef KORVANE_CHECK_FIRST
-int renameatx_np_checked(int dir, const char* from, const char* to) {
+// 0 when no entry has the name; -1 otherwise, with errno EEXIST when one has.
+int name_is_free(int dir, const char* name) {
   struct stat st;
-  if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
   }
-  if (errno != ENOENT) return -1;
+  return errno == ENOENT ? 0 : -1;
+}
+
+#ifdef KORVANE_CHECK_FIRST
+int renameatx_np_checked(int dir, const char* from, const char* to) {
+  if (name_is_free(dir, to) != 0) return -1;
   return renameatx_np(dir, from, dir, to, RENAME_EXCL);
 }
 #endif
@@ -56,12 +61,7 @@ int rename_by_link(int dir, const char* from, const char* to) {
 }
 
 int rename_after_check(int dir, const char* from, const char* to) {
-  struct stat st;
-  if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  if (errno != ENOENT) return -1;
+  if (name_is_free(dir, to) != 0) return -1;
   // Another program could take the name between the check and the rename;
   // without hard links or an exclusive rename there is no closer way.
   return renameat(dir, from, dir, to);
