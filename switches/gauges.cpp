@@ -1,7 +1,6 @@
 #include "switches/gauges.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
