@@ -100,25 +100,19 @@ bool exists(const game_dir& dir, const char* name) {
   return i >= 0 && dir.names[i].matches > 0;
 }
 
-namespace {
-
 // A name the run did not make known was never looked for in the listing:
-// that is a fault of the program, and said so, not covered by listing again.
-int lookup(game_dir& dir, const char* name) {
-  return find_known(dir, name);
-}
-
-}  // namespace
+// that is a fault of the program, and said so (not_listed), not covered by
+// listing again.
 
 file_status locate(game_dir& dir, const char* name, int& index, const char*& on_disk) {
-  index = lookup(dir, name);
+  index = find_known(dir, name);
   if (index < 0) return file_status::not_listed;
   return resolve(dir, index, on_disk);
 }
 
 file_status locate_rename(game_dir& dir, const char* old_name, const char* new_name, int& from,
                           int& to, const char*& on_disk) {
-  to = lookup(dir, new_name);
+  to = find_known(dir, new_name);
   if (to < 0) return file_status::not_listed;
   file_status found = locate(dir, old_name, from, on_disk);
   if (found != file_status::ok) return found;
@@ -128,7 +122,7 @@ file_status locate_rename(game_dir& dir, const char* old_name, const char* new_n
 
 file_status locate_replace(game_dir& dir, const char* old_name, const char* new_name, int& from,
                            int& to, const char*& on_disk, const char*& target) {
-  to = lookup(dir, new_name);
+  to = find_known(dir, new_name);
   if (to < 0) return file_status::not_listed;
   file_status found = locate(dir, old_name, from, on_disk);
   if (found != file_status::ok) return found;

@@ -77,13 +77,24 @@ file_status read_game_dir(game_dir& dir) {
   return list_entries(dir);
 }
 
-file_status sync_game_dir(game_dir& dir) {
-  if (dir.handle < 0) return file_status::failed;
+namespace {
+
+// Flushes a file's or a folder's data to the disk; one that cannot be synced
+// (EINVAL) is fine.
+file_status flush(std::intptr_t handle) {
+  if (handle < 0) return file_status::failed;
 #ifdef F_FULLFSYNC
-  if (fcntl(fd(dir.handle), F_FULLFSYNC) == 0) return file_status::ok;
+  // On macOS fsync leaves the data in the disk's own cache; this empties it.
+  if (fcntl(fd(handle), F_FULLFSYNC) == 0) return file_status::ok;
 #endif
-  if (fsync(fd(dir.handle)) == 0 || errno == EINVAL) return file_status::ok;
+  if (fsync(fd(handle)) == 0 || errno == EINVAL) return file_status::ok;
   return status_of(errno);
+}
+
+}  // namespace
+
+file_status sync_game_dir(game_dir& dir) {
+  return flush(dir.handle);
 }
 
 void close_game_dir(game_dir& dir) {
@@ -176,17 +187,6 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   return file_status::ok;
 }
 
-file_status write_byte(game_file& file, long offset, unsigned value) {
-  if (file.handle < 0 || offset < 0) return file_status::failed;
-  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-  for (;;) {
-    ssize_t n = pwrite(fd(file.handle), &byte, 1, offset);
-    if (n == 1) return file_status::ok;
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 ? status_of(errno) : file_status::failed;
-  }
-}
-
 file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count) {
   if (file.handle < 0 || offset < 0 || count < 0) return file_status::failed;
   size_t done = 0, length = static_cast<size_t>(count);
@@ -198,6 +198,11 @@ file_status write_bytes(game_file& file, long offset, const unsigned char* bytes
     done += static_cast<size_t>(n);
   }
   return file_status::ok;
+}
+
+file_status write_byte(game_file& file, long offset, unsigned value) {
+  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+  return write_bytes(file, offset, &byte, 1);
 }
 
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
@@ -212,13 +217,7 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
 }
 
 file_status flush_file(game_file& file) {
-  if (file.handle < 0) return file_status::failed;
-#ifdef F_FULLFSYNC
-  // On macOS fsync leaves the data in the disk's own cache; this empties it.
-  if (fcntl(fd(file.handle), F_FULLFSYNC) == 0) return file_status::ok;
-#endif
-  if (fsync(fd(file.handle)) == 0 || errno == EINVAL) return file_status::ok;
-  return status_of(errno);
+  return flush(file.handle);
 }
 
 file_status close_file(game_file& file) {

@@ -201,16 +201,6 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
   return file_status::ok;
 }
 
-file_status write_byte(game_file& file, long offset, unsigned value) {
-  if (file.handle == -1 || offset < 0) return file_status::failed;
-  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset);
-  DWORD written = 0;
-  if (!WriteFile(handle_of(file), &byte, 1, &written, &at)) return status_of(GetLastError());
-  return written == 1 ? file_status::ok : file_status::failed;
-}
-
 file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count) {
   if (file.handle == -1 || offset < 0 || count < 0) return file_status::failed;
   OVERLAPPED at = {};
@@ -219,6 +209,11 @@ file_status write_bytes(game_file& file, long offset, const unsigned char* bytes
   if (!WriteFile(handle_of(file), bytes, static_cast<DWORD>(count), &written, &at))
     return status_of(GetLastError());
   return written == static_cast<DWORD>(count) ? file_status::ok : file_status::failed;
+}
+
+file_status write_byte(game_file& file, long offset, unsigned value) {
+  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+  return write_bytes(file, offset, &byte, 1);
 }
 
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
