@@ -39,6 +39,7 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
       continue;
     }
     std::int32_t offset = 10;
+    bool some_written = false;
     for (std::int16_t j = 1; j <= record.total_num_of_guns; ++j) {
       std::uint16_t input = static_cast<std::uint16_t>(
           j == 1 ? record.ammo_t1 : (j == 2 ? record.ammo_t2 : record.ammo_t3));
@@ -49,11 +50,20 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
       // one; after a failed write the rest of this file is left as it is.
       const unsigned char word[2] = {static_cast<unsigned char>(put_low & 0xFF),
                                      static_cast<unsigned char>(put_hi & 0xFF)};
-      if (status == file_status::ok) status = write_bytes(inhandle, offset, word, 2);
+      if (status == file_status::ok) {
+        status = write_bytes(inhandle, offset, word, 2);
+        some_written = some_written || status == file_status::ok;
+      }
       offset += 20;
     }
     file_status closed = close_file(inhandle);
+    bool all_written = status == file_status::ok;
     if (status == file_status::ok) status = closed;
-    if (status != file_status::ok) note_failure(report, run_step::load_files, filename, status);
+    if (status == file_status::ok) continue;
+    // Slots written before a failure stay written: the file holds some of each.
+    if (some_written && !all_written)
+      note_partly_done(report, run_step::load_files, filename, status);
+    else
+      note_failure(report, run_step::load_files, filename, status);
   }
 }

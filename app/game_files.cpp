@@ -11,7 +11,7 @@ static_assert(std::size(ac_records) + std::size(gauge_names) + std::size(service
                   max_game_names,
               "the directory view holds every name a run touches");
 
-void read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
+bool read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
                      std::int16_t number_of_records) {
   bool known = know_load_files(dir, records, number_of_records);
   known = know_gauge_files(dir) && known;
@@ -21,7 +21,11 @@ void read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
   if (status != file_status::ok) {
     report.dir_unreadable = true;
     report.dir_why = status;
-  } else if (!found_any(dir)) {
-    report.not_game_dir = true;
+    return false;
   }
+  if (!found_any(dir)) {
+    report.not_game_dir = true;
+    return false;
+  }
+  return true;
 }

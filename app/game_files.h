@@ -7,9 +7,11 @@
 #include "platform/failure_log.h"
 #include "platform/files.h"
 
-// Reads the current directory once for every file the run may touch, and
-// notes in the report when it cannot be read or holds none of them.
-void read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
+// Takes the current directory for this run and reads it once for every file
+// the run may touch. Returns whether the run can go on: not when the
+// directory cannot be had or read whole, or holds none of them, which the
+// report then says.
+bool read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
                      std::int16_t number_of_records);
 
 #endif

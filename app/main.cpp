@@ -31,10 +31,12 @@ int main() {
   hold_interrupts();
   game_dir dir;
   failure_log report;
-  read_game_files(dir, report, ac_records, number_of_records);
-  change_gl(flying_for, ac_records, number_of_records, dir, report);
-  standard_or_metric(flying_for, dir, report);
-  change_service(flying_for, dir, report);
+  // Nothing is touched unless the whole folder was read, by this run alone.
+  if (read_game_files(dir, report, ac_records, number_of_records)) {
+    change_gl(flying_for, ac_records, number_of_records, dir, report);
+    standard_or_metric(flying_for, dir, report);
+    change_service(flying_for, dir, report);
+  }
   close_game_dir(dir);
   show_report(report);
   release_interrupts();

@@ -49,6 +49,7 @@ constexpr status_words all_words[] = {
     {file_status::io_error, "I/O error"},
     {file_status::unknown_value, "unknown service byte "},  // the value follows
     {file_status::not_listed, "not looked for"},
+    {file_status::other_run, "another KORVANE run has it"},
     {file_status::failed, "could not be changed"},
 };
 
@@ -60,13 +61,14 @@ constexpr bool one_for_each() {
 }
 static_assert(one_for_each(), "every file_status has its words, in order");
 
-void add_words(text& t, file_status why, int value) {
+void add_words(text& t, file_status why, int value, bool partly = false) {
   t.add(words_of(why));
   if (why == file_status::unknown_value) t.add_number(value);
+  if (partly) t.add(", partly updated");
 }
 
 bool same_group(const failure& a, const failure& b) {
-  return a.step == b.step && a.why == b.why && a.value == b.value;
+  return a.step == b.step && a.why == b.why && a.value == b.value && a.partly == b.partly;
 }
 
 // "A.GL, B.GL (not found); C.GL (read-only)", naming at most `limit` files of a
@@ -93,7 +95,7 @@ void add_groups(text& t, const failure_log& r, run_step step, int limit) {
     if (limit == 0) {
       t.add_number(in_group);
       t.add(" ");
-      add_words(t, e.why, e.value);
+      add_words(t, e.why, e.value, e.partly);
       continue;
     }
     if (in_group > limit) {
@@ -102,7 +104,7 @@ void add_groups(text& t, const failure_log& r, run_step step, int limit) {
       t.add(" more");
     }
     t.add(" (");
-    add_words(t, e.why, e.value);
+    add_words(t, e.why, e.value, e.partly);
     t.add(")");
   }
 }
@@ -123,6 +125,10 @@ void add_sentence(text& t, const failure_log& r, run_step step, const char* head
 }
 
 void compose(text& t, const failure_log& r, int limit) {
+  if (r.dir_unreadable && r.dir_why == file_status::other_run) {
+    t.add("Another KORVANE run is changing this folder: nothing was changed.");
+    return;
+  }
   if (r.dir_unreadable) {
     t.add("The game's directory could not be read (");
     add_words(t, r.dir_why, 0);
@@ -149,6 +155,11 @@ void compose(text& t, const failure_log& r, int limit) {
                  : r.rosters_kept       ? "Rosters not switched: "
                                         : "Rosters: ",
                  limit);
+  if (r.backup_gone[0]) {
+    t.add(" The earlier ");
+    t.add(r.backup_gone);
+    t.add(" is gone.");
+  }
 }
 
 // Breaks the text at blanks, and always at "\n", into rows of at most 80

@@ -35,6 +35,7 @@ bool know_name(game_dir& dir, const char* name) {
   k.other[0] = '\0';
   k.exact = false;
   k.matches = 0;
+  k.claim = -1;
   return true;
 }
 
@@ -78,6 +79,11 @@ void note_gone(game_dir& dir, int index, const char* on_disk) {
     k.exact = false;
   else
     k.other[0] = '\0';
+}
+
+void move_claim(game_dir& dir, int from, int to) {
+  dir.names[to].claim = dir.names[from].claim;
+  dir.names[from].claim = -1;
 }
 
 void note_created(game_dir& dir, int index, const char* spelled) {

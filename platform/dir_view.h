@@ -20,6 +20,8 @@ file_status resolve(const game_dir& dir, int index, const char*& on_disk);
 // entry that `resolve` gave, or created one spelled `spelled`.
 void note_gone(game_dir& dir, int index, const char* on_disk);
 void note_created(game_dir& dir, int index, const char* spelled);
+// The claim on a file renamed from the known name `from` to `to` goes with it.
+void move_claim(game_dir& dir, int from, int to);
 
 // Lists the directory's entries into the view; each platform has its own.
 file_status list_entries(game_dir& dir);

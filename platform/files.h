@@ -25,6 +25,7 @@ enum class file_status {
   io_error,
   unknown_value,  // the file holds a value the program does not know
   not_listed,     // a name the run did not make known before the listing
+  other_run,      // another KORVANE run holds the folder
   failed,         // any other refusal
   count           // not a status: how many there are
 };
@@ -38,13 +39,19 @@ struct known_name {
   char other[file_name_size];  // a spelling in another letter case found on disk
   bool exact;                  // an entry is spelled exactly as `name`
   int matches;                 // entries equal to `name` ignoring letter case
+  std::intptr_t claim;         // the file under this name, held for moving, or -1
 };
 
 struct game_dir {
-  std::intptr_t handle = -1;  // the open directory, where the system has one
+  std::intptr_t handle = -1;  // the open directory
+  std::intptr_t lock = -1;    // what keeps other runs out, where it is not `handle` itself
   known_name names[max_game_names];
   int count = 0;
 };
+
+// How long a run waits for another one in the same folder to end; a run
+// takes milliseconds.
+constexpr int run_lock_wait_ms = 5000;
 
 struct game_file {
   std::intptr_t handle = -1;
@@ -54,14 +61,18 @@ struct game_file {
 // made known is not_listed for every operation. Returns false, and adds
 // nothing, past max_game_names names or for a name longer than 8.3.
 bool know_name(game_dir& dir, const char* name);
-// Opens the current directory and resolves every known name in one listing.
-file_status read_game_dir(game_dir& dir);
+// Opens the current directory, takes it for this run alone (other_run when
+// another run keeps it past `lock_wait_ms`; a file system that has no locks
+// goes without), and resolves every known name in one listing. A listing
+// that fails at any point leaves no name found.
+file_status read_game_dir(game_dir& dir, int lock_wait_ms = run_lock_wait_ms);
 // Whether any known name is present (in any letter case).
 bool found_any(const game_dir& dir);
 // Whether `name` is present, in any letter case (ambiguous included).
 bool exists(const game_dir& dir, const char* name);
 // Flushes the directory's entries to disk; a directory that cannot be synced is fine.
 file_status sync_game_dir(game_dir& dir);
+// Lets go of the folder, its lock and every claimed file.
 void close_game_dir(game_dir& dir);
 
 // Gives a file a new name, never replacing an entry: when the old name is
@@ -78,6 +89,11 @@ file_status check_file(game_dir& dir, const char* name);
 // Whether two names stand for one file, as a rename made by hard link and
 // unlink leaves them when it is cut short between the two.
 bool same_file(game_dir& dir, const char* a, const char* b);
+// check_file, and then, where the system lets a program hold a file against
+// renaming and deletion (Windows), holds it so until the directory is
+// closed: a file another program holds that way is in_use, before anything
+// moves. The claim moves with the file when it is renamed.
+file_status claim_file(game_dir& dir, const char* name);
 // Deletes a file; never a folder.
 file_status remove_file(game_dir& dir, const char* name);
 // Opens an existing regular file for reading and writing, at byte 0; never

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,16 +66,35 @@ file_status list_entries(game_dir& dir) {
   while (const dirent* e = readdir(d)) note_entry(dir, e->d_name);
   file_status status = errno ? status_of(errno) : file_status::ok;
   closedir(d);
+  // Part of a listing would make files that are there look missing.
+  if (status != file_status::ok) clear_entries(dir);
   return status;
 }
 
-file_status read_game_dir(game_dir& dir) {
-  close_game_dir(dir);
-  dir.handle = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir.handle < 0) {
-    clear_entries(dir);
-    return status_of(errno);
+namespace {
+
+// An advisory lock on the directory itself, which only another run asks
+// for: the folder gets no file of KORVANE's own. It goes with the
+// descriptor when the run closes it or ends.
+file_status lock_dir(int handle, int wait_ms) {
+  const timespec pause = {0, 10 * 1000000L};
+  for (int waited = 0;; waited += 10) {
+    if (flock(handle, LOCK_EX | LOCK_NB) == 0) return file_status::ok;
+    if (errno != EWOULDBLOCK && errno != EINTR) return file_status::ok;  // no locks here: go on
+    if (waited >= wait_ms) return file_status::other_run;
+    nanosleep(&pause, nullptr);
   }
+}
+
+}  // namespace
+
+file_status read_game_dir(game_dir& dir, int lock_wait_ms) {
+  close_game_dir(dir);
+  clear_entries(dir);
+  dir.handle = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir.handle < 0) return status_of(errno);
+  file_status locked = lock_dir(fd(dir.handle), lock_wait_ms);
+  if (locked != file_status::ok) return locked;
   return list_entries(dir);
 }
 
@@ -110,6 +131,7 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   if (rename_noreplace(fd(dir.handle), on_disk, new_name) != 0) return status_of(errno);
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
+  move_claim(dir, from, to);
   return file_status::ok;
 }
 
@@ -137,6 +159,12 @@ file_status check_file(game_dir& dir, const char* name) {
   struct stat st;
   if (fstatat(fd(dir.handle), on_disk, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
   return S_ISDIR(st.st_mode) ? file_status::not_a_file : file_status::ok;
+}
+
+// POSIX has no sharing modes: a file another program has open can be renamed
+// all the same, and nothing needs holding.
+file_status claim_file(game_dir& dir, const char* name) {
+  return check_file(dir, name);
 }
 
 bool same_file(game_dir& dir, const char* a, const char* b) {
@@ -179,9 +207,12 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
     return status_of(error);
   }
   struct stat st;
-  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+  file_status kind = fstat(opened, &st) != 0 ? status_of(errno)
+                     : S_ISREG(st.st_mode)   ? file_status::ok
+                                             : file_status::not_a_file;
+  if (kind != file_status::ok) {
     close(opened);
-    return file_status::not_a_file;
+    return kind;
   }
   file.handle = opened;
   return file_status::ok;

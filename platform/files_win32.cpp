@@ -4,17 +4,22 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cwchar>
+#include <iterator>
 
 #include "platform/dir_view.h"
 #include "platform/files.h"
 
 namespace {
 
-constexpr std::intptr_t listed = 0;  // game_dir.handle once the directory is read
+HANDLE handle_of(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 HANDLE handle_of(const game_file& file) {
-  return reinterpret_cast<HANDLE>(file.handle);
+  return handle_of(file.handle);
 }
 
 file_status status_of(DWORD error) {
@@ -81,7 +86,10 @@ file_status list_entries(game_dir& dir) {
   } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
   FindClose(search);
-  return error == ERROR_NO_MORE_FILES ? file_status::ok : status_of(error);
+  if (error == ERROR_NO_MORE_FILES) return file_status::ok;
+  // Part of a listing would make files that are there look missing.
+  clear_entries(dir);
+  return status_of(error);
 }
 
 namespace {
@@ -93,11 +101,44 @@ bool is_folder(const wchar_t* name) {
 
 }  // namespace
 
-file_status read_game_dir(game_dir& dir) {
-  dir.handle = listed;
-  file_status status = list_entries(dir);
-  if (status != file_status::ok) dir.handle = -1;
-  return status;
+namespace {
+
+// A mutex of the session's, named for the folder's volume and file number,
+// so that every run in this folder, by whatever path or spelling it came,
+// asks for the same one; nothing is written to the folder for it.
+file_status lock_dir(game_dir& dir, int wait_ms) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle_of(dir.handle), &info)) return file_status::ok;
+  wchar_t name[64];
+  std::swprintf(name, std::size(name), L"Local\\KORVANE-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (!mutex) return file_status::ok;  // no lock to be had: go on, as without one
+  // WAIT_ABANDONED: a run that held it ended without letting go; it is this run's now.
+  DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return waited == WAIT_TIMEOUT ? file_status::other_run : status_of(GetLastError());
+  }
+  dir.lock = reinterpret_cast<std::intptr_t>(mutex);
+  return file_status::ok;
+}
+
+}  // namespace
+
+file_status read_game_dir(game_dir& dir, int lock_wait_ms) {
+  close_game_dir(dir);
+  clear_entries(dir);
+  HANDLE h = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
+  dir.handle = reinterpret_cast<std::intptr_t>(h);
+  file_status locked = lock_dir(dir, lock_wait_ms);
+  if (locked != file_status::ok) return locked;
+  return list_entries(dir);
 }
 
 // Windows offers no flush of a folder's entries to an ordinary program; NTFS
@@ -107,8 +148,35 @@ file_status sync_game_dir(game_dir& dir) {
 }
 
 void close_game_dir(game_dir& dir) {
-  dir.handle = -1;
+  for (int i = 0; i < dir.count; ++i) {
+    if (dir.names[i].claim != -1) CloseHandle(handle_of(dir.names[i].claim));
+    dir.names[i].claim = -1;
+  }
+  if (dir.lock != -1) {
+    ReleaseMutex(handle_of(dir.lock));
+    CloseHandle(handle_of(dir.lock));
+  }
+  if (dir.handle != -1) CloseHandle(handle_of(dir.handle));
+  dir.lock = dir.handle = -1;
 }
+
+namespace {
+
+// Renames a claimed file through its handle, in its own folder.
+bool rename_claimed(std::intptr_t claim, const wchar_t* new_wide, bool replace) {
+  size_t length = std::wcslen(new_wide);
+  // FILE_RENAME_INFO ends in its name; room for a short name and the NUL.
+  alignas(FILE_RENAME_INFO) unsigned char
+      buffer[offsetof(FILE_RENAME_INFO, FileName) + file_name_size * sizeof(wchar_t)] = {};
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer);
+  info->ReplaceIfExists = replace;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(length * sizeof(wchar_t));
+  std::wmemcpy(info->FileName, new_wide, length + 1);
+  return SetFileInformationByHandle(handle_of(claim), FileRenameInfo, info, sizeof buffer);
+}
+
+}  // namespace
 
 file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
   int from, to;
@@ -118,11 +186,15 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   wchar_t old_wide[file_name_size], new_wide[file_name_size];
   widen(on_disk, old_wide);
   widen(new_name, new_wide);
-  // Without MOVEFILE_REPLACE_EXISTING an existing file is never replaced;
-  // MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
-  if (!MoveFileExW(old_wide, new_wide, MOVEFILE_WRITE_THROUGH)) return status_of(GetLastError());
+  // Without MOVEFILE_REPLACE_EXISTING (ReplaceIfExists) an existing file is
+  // never replaced; MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
+  std::intptr_t claim = dir.names[from].claim;
+  bool moved = claim != -1 ? rename_claimed(claim, new_wide, false)
+                           : MoveFileExW(old_wide, new_wide, MOVEFILE_WRITE_THROUGH);
+  if (!moved) return status_of(GetLastError());
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
+  move_claim(dir, from, to);
   return file_status::ok;
 }
 
@@ -136,11 +208,20 @@ file_status replace_file(game_dir& dir, const char* old_name, const char* new_na
   widen(on_disk, old_wide);
   widen(target, new_wide);
   if (replacing && is_folder(new_wide)) return file_status::not_a_file;
+  // The run's own hold on the file to be replaced would stand in the way.
+  if (dir.names[to].claim != -1) {
+    CloseHandle(handle_of(dir.names[to].claim));
+    dir.names[to].claim = -1;
+  }
   // One call, so that the backup never goes without the newer roster taking its place.
-  if (!MoveFileExW(old_wide, new_wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return status_of(GetLastError());
+  std::intptr_t claim = dir.names[from].claim;
+  bool moved = claim != -1 ? rename_claimed(claim, new_wide, true)
+                           : MoveFileExW(old_wide, new_wide,
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!moved) return status_of(GetLastError());
   note_gone(dir, from, on_disk);
   if (!replacing) note_created(dir, to, new_name);
+  move_claim(dir, from, to);
   return file_status::ok;
 }
 
@@ -153,6 +234,24 @@ file_status check_file(game_dir& dir, const char* name) {
   DWORD attributes = GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError());
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? file_status::not_a_file : file_status::ok;
+}
+
+file_status claim_file(game_dir& dir, const char* name) {
+  file_status checked = check_file(dir, name);
+  if (checked != file_status::ok) return checked;
+  int i;
+  const char* on_disk;
+  locate(dir, name, i, on_disk);
+  if (dir.names[i].claim != -1) return file_status::ok;
+  wchar_t wide[file_name_size];
+  widen(on_disk, wide);
+  // Others may still read and write it, as the game does, but not move or delete it.
+  HANDLE h = CreateFileW(wide, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
+  dir.names[i].claim = reinterpret_cast<std::intptr_t>(h);
+  return file_status::ok;
 }
 
 // MoveFileExW renames in one step: it never leaves a file under two names.

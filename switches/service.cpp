@@ -19,18 +19,20 @@ struct roster_plan {
   const char* saved_y = nullptr;
   unsigned old_byte = 0;
   unsigned new_byte = 0;
-  bool save_earlier = false;  // "roster.x" replaces "x.bak": it is older than "roster.dat"
-  bool save_active = false;   // "roster.dat" becomes "roster.x"
-  bool activate = false;      // "roster.y" becomes "roster.dat"
+  bool save_earlier = false;    // "roster.x" replaces "x.bak": it is older than "roster.dat"
+  bool earlier_backup = false;  // and there is an "x.bak" for it to replace
+  bool save_active = false;     // "roster.dat" becomes "roster.x"
+  bool activate = false;        // "roster.y" becomes "roster.dat"
 };
 
 bool present(game_dir& dir, const char* name) {
   return check_file(dir, name) != file_status::not_found;
 }
 
-// Notes why `name` cannot be moved as planned, if it cannot.
+// Holds `name` for its move; notes why it cannot be moved as planned, if it
+// cannot (a file another program holds included).
 bool movable(game_dir& dir, failure_log& report, const char* name) {
-  file_status status = check_file(dir, name);
+  file_status status = claim_file(dir, name);
   if (status == file_status::ok) return true;
   note(report, name, status);
   return false;
@@ -43,22 +45,21 @@ void plan_moves(game_dir& dir, roster_plan& plan) {
   bool active = present(dir, "roster.dat");
   bool same = plan.old_byte == plan.new_byte;
   plan.save_earlier = active && present(dir, plan.saved_x);
+  plan.earlier_backup = plan.save_earlier && present(dir, plan.backup_x);
   plan.save_active = active && !same;
   plan.activate = !(active && same) && present(dir, plan.saved_y);
 }
 
 // Whether every move of the plan can be made: each name it touches stands
-// for one file, and each name it needs free is free in every letter case.
+// for one file that no other program holds, and each name it needs free is
+// free in every letter case. All of it is known before the first move,
+// which is the one that cannot be undone.
 bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   bool ok = true;
   if (present(dir, "roster.dat")) ok = movable(dir, report, "roster.dat") && ok;
   if (plan.save_earlier) {
     ok = movable(dir, report, plan.saved_x) && ok;
-    file_status backup = check_file(dir, plan.backup_x);
-    if (backup != file_status::ok && backup != file_status::not_found) {
-      note(report, plan.backup_x, backup);
-      ok = false;
-    }
+    if (plan.earlier_backup) ok = movable(dir, report, plan.backup_x) && ok;
   }
   if (plan.activate) ok = movable(dir, report, plan.saved_y) && ok;
   return ok;
@@ -140,6 +141,8 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
   }
   if (ok) return true;
   if (!undo(dir, report, inhandle, plan, log)) report.rosters_not_all_back = true;
+  // The replace is the one move that cannot be put back.
+  if (plan.earlier_backup && log.count > 0) note_backup_gone(report, plan.backup_x);
   return false;
 }
 
