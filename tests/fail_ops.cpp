@@ -7,15 +7,20 @@
 //   replace  a rename that may replace (renameat, rename)
 //   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
 //   sync     fsync of the named file ("." for the directory)
-// ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EBUSY or EROFS. A rule with a
+//   stat     fstat of the named file
+//   readdir  one entry of a listing of the named directory ("."), as when
+//            the system fails to read its next chunk of entries
+// ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY or EROFS. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
 // for always), and with a second number, only after letting that many pass
 // ("sync . EIO 1 1" fails the second flush of the directory).
 // "slow NAME MS" fails nothing: every operation above on NAME first waits
 // MS milliseconds, as on a slow disk.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -45,8 +50,9 @@ int error_named(const char* name) {
   struct {
     const char* name;
     int error;
-  } const errors[] = {{"EIO", EIO},       {"EPERM", EPERM}, {"EACCES", EACCES}, {"EINVAL", EINVAL},
-                      {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY}, {"EROFS", EROFS},   {"EXDEV", EXDEV}};
+  } const errors[] = {{"EIO", EIO},       {"EPERM", EPERM},   {"EACCES", EACCES},
+                      {"EINVAL", EINVAL}, {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY},
+                      {"EROFS", EROFS},   {"EXDEV", EXDEV},   {"EDQUOT", EDQUOT}};
   for (const auto& e : errors)
     if (std::strcmp(e.name, name) == 0) return e.error;
   return EIO;
@@ -161,6 +167,30 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   if (fd_fails("write", fd)) return -1;
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
   return next(fd, buffer, count, offset);
+}
+
+int fstat(int fd, struct stat* st) {
+  if (fd_fails("stat", fd)) return -1;
+  static auto next = real<int (*)(int, struct stat*)>("fstat");
+  return next(fd, st);
+}
+
+int fstat64(int fd, struct stat64* st) {
+  if (fd_fails("stat", fd)) return -1;
+  static auto next = real<int (*)(int, struct stat64*)>("fstat64");
+  return next(fd, st);
+}
+
+dirent* readdir(DIR* d) {
+  if (fd_fails("readdir", dirfd(d))) return nullptr;
+  static auto next = real<dirent* (*)(DIR*)>("readdir");
+  return next(d);
+}
+
+dirent64* readdir64(DIR* d) {
+  if (fd_fails("readdir", dirfd(d))) return nullptr;
+  static auto next = real<dirent64* (*)(DIR*)>("readdir64");
+  return next(d);
 }
 
 int fsync(int fd) {

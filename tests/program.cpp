@@ -91,6 +91,34 @@ run_result run_read_only(const std::string& command, const std::string& game,
   return result;
 }
 
+two_runs run_two_at_once(const std::string& dir, const std::string& first,
+                         const std::string& second, const std::vector<std::string>& environment,
+                         int delay_ms) {
+  started_program a = start_program({KORVANE_BINARY}, dir, environment);
+  started_program b = start_program({KORVANE_BINARY}, dir, environment);
+  // Both are waiting at the menu; the choices go in one after the other.
+  signal(SIGPIPE, SIG_IGN);
+  if (write(a.input, first.data(), first.size()) < 0) throw std::runtime_error("write failed");
+  if (delay_ms > 0) usleep(static_cast<useconds_t>(delay_ms) * 1000);
+  if (write(b.input, second.data(), second.size()) < 0) throw std::runtime_error("write failed");
+  two_runs out;
+  out.first = finish_program(a, "");
+  out.second = finish_program(b, "");
+  return out;
+}
+
+std::map<std::string, std::string> one_after_the_other(const std::string& dir,
+                                                       const std::string& scratch,
+                                                       const std::string& first,
+                                                       const std::string& second) {
+  static int made = 0;
+  std::string copy = scratch + "/serial" + std::to_string(made++);
+  fs::copy(dir, copy, fs::copy_options::recursive);
+  if (!first.empty()) run_program(KORVANE_BINARY, copy, first);
+  if (!second.empty()) run_program(KORVANE_BINARY, copy, second);
+  return snapshot(copy);
+}
+
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
                                       run_result* result) {
   temp_dir logs;

@@ -50,6 +50,23 @@ run_result run_read_only(const std::string& command, const std::string& game,
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
                                       run_result* result = nullptr);
 
+// Two runs started in `dir` at once, the first with `first` and the second
+// with `second` typed, their input given as close together as can be; the
+// second starts `delay_ms` after the first was given its choice.
+struct two_runs {
+  run_result first, second;
+};
+two_runs run_two_at_once(const std::string& dir, const std::string& first,
+                         const std::string& second, const std::vector<std::string>& environment,
+                         int delay_ms = 0);
+
+// What one run and then another would leave of a copy of `dir`, each in a
+// folder of its own under `scratch`: the first with `first` typed, then `second`.
+std::map<std::string, std::string> one_after_the_other(const std::string& dir,
+                                                       const std::string& scratch,
+                                                       const std::string& first,
+                                                       const std::string& second);
+
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 

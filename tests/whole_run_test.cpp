@@ -256,25 +256,32 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
       {"the chosen roster cannot be made active", NOREPLACE_RENAME " roster.brt EBUSY", "",
        "Rosters not switched: roster.brt (in use).", true},
   };
+  // Each also from a start with no backup, where the undo must find the one
+  // the switch made and put it back.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    temp_dir root;
-    std::string game = root / "game";
-    make_standin(game, {});
-    write_file(game + "/roster.ger", "older Luftwaffe roster");
-    write_file(game + "/ger.bak", "oldest Luftwaffe roster");
-    if (*c.extra) write_file(game + "/" + c.extra, "second spelling");
-    if (*c.extra && snapshot(game).count(c.extra) == 0)
-      GTEST_SKIP() << "names that differ only in case are one here, as for \"" << c.what << '"';
-    dir_contents before = rosters(game);
-    run_result run = run_program(KORVANE_BINARY, game, "2\n",
-                                 {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
-                                  "ASAN_OPTIONS=verify_asan_link_order=0"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(report_of(run.output).find(c.report), std::string::npos) << run.output;
-    dir_contents expected = before;
-    if (c.backup_lost) expected.erase("ger.bak");
-    EXPECT_EQ(rosters(game), expected);
+    for (bool with_backup : {true, false}) {
+      if (!with_backup && *c.extra) continue;
+      SCOPED_TRACE(std::string(c.what) + (with_backup ? "" : ", no backup"));
+      temp_dir root;
+      std::string game = root / "game";
+      make_standin(game, {});
+      write_file(game + "/roster.ger", "older Luftwaffe roster");
+      if (with_backup) write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+      if (*c.extra) write_file(game + "/" + c.extra, "second spelling");
+      if (*c.extra && snapshot(game).count(c.extra) == 0)
+        GTEST_SKIP() << "names that differ only in case are one here, as for \"" << c.what << '"';
+      dir_contents before = rosters(game);
+      run_result run = run_program(KORVANE_BINARY, game, "2\n",
+                                   {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
+                                    "ASAN_OPTIONS=verify_asan_link_order=0"});
+      EXPECT_EQ(run.status, 1);
+      bool lost = c.backup_lost && with_backup;
+      std::string report = report_of(run.output);
+      EXPECT_EQ(report, std::string(c.report) + (lost ? " The earlier ger.bak is gone." : ""));
+      dir_contents expected = before;
+      if (lost) expected.erase("ger.bak");
+      EXPECT_EQ(rosters(game), expected);
+    }
   }
 }
 
@@ -303,6 +310,68 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
   EXPECT_EQ(after["roster.brt"], standin_roster("brt"));
   EXPECT_EQ(after["roster.usa"], standin_roster("usa"));
+}
+
+std::vector<std::string> failing(const std::string& rules) {
+  return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + rules, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// A listing that fails after some of its entries, as when the system cannot
+// read the directory's second or a later chunk of them: nothing is touched.
+TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
+  const struct {
+    int files, entries_read;
+  } cases[] = {{2500, 0}, {2500, 1200}, {2500, 2400}, {20000, 0}, {20000, 1200}, {20000, 15000}};
+  temp_dir root;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.entries_read) + " read");
+    std::string game = root / ("game" + std::to_string(c.files));
+    if (!fs::exists(game)) make_standin(game, {.other_files = c.files});
+    dir_contents before = snapshot(game);
+    run_result run = run_program(KORVANE_BINARY, game, "1\n",
+                                 failing("readdir . EIO 1 " + std::to_string(c.entries_read)));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(report_of(run.output),
+              "The game's directory could not be read (I/O error). Nothing was changed.");
+    EXPECT_EQ(snapshot(game), before);
+  }
+}
+
+// What a run says is what happened: each fault below, made to happen, and
+// the words the report gives it.
+TEST(WholeRun, TheReportGivesTheTrueReason) {
+  const struct {
+    const char* fail;
+    int status;
+    const char* report;
+  } cases[] = {
+      {"write b25_d.gl EIO 1 1", 1,
+       "1 of 21 load files were not updated: B25_D.GL (I/O error, partly updated)."},
+      {"write b25_d.gl EIO 1", 1, "1 of 21 load files were not updated: B25_D.GL (I/O error)."},
+      {"write b25_d.gl EDQUOT 1", 1, "1 of 21 load files were not updated: B25_D.GL (disk full)."},
+      {"stat me_109g.gl EIO", 1, "1 of 21 load files were not updated: ME_109G.GL (I/O error)."},
+      {"stat service0.dat EIO", 1, "Rosters not switched: service0.dat (I/O error)."},
+      // A file system that cannot flush a directory has nothing to flush.
+      {"sync . EINVAL", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    std::string b25_before = read_file(game + "/b25_d.gl");
+    run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(c.fail));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(report_of(run.output), c.report);
+    // The RAF flies for the Allies: the B-25D's own slots are full; after a
+    // failed write the later ones are left as they were.
+    std::string b25 = read_file(game + "/b25_d.gl");
+    if (std::string(c.fail) == "write b25_d.gl EIO 1 1") {
+      EXPECT_NE(slot(b25, 1), slot(b25_before, 1));
+      EXPECT_EQ(slot(b25, 2), slot(b25_before, 2));
+      EXPECT_EQ(slot(b25, 3), slot(b25_before, 3));
+    }
+  }
 }
 
 // An interrupt from the choice on waits for the file steps: a run is either

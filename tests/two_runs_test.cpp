@@ -1,0 +1,85 @@
+// Two runs in one folder at the same time, as a launcher and a double-click
+// can make them: the folder must end as one run after the other leaves it,
+// or as one alone where the other said it changed nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "program.h"
+#include "roster_model.h"
+#include "standin.h"
+
+namespace {
+
+const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // by service byte
+const char* const another_run = "Another KORVANE run is changing this folder: nothing was changed.";
+
+std::vector<std::string> slowed(const std::string& name, int ms) {
+  return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=slow " + name + " " + std::to_string(ms),
+          "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// A stand-in whose byte, saved rosters and backups are drawn at random.
+void make_random_start(const std::string& game, std::mt19937& random) {
+  int byte = static_cast<int>(random() % 3);
+  make_standin(game, {.service_byte = byte});
+  if (random() % 4 == 0) std::filesystem::remove(game + "/roster.dat");
+  for (int s = 0; s < 3; ++s) {
+    if (random() % 2)
+      write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
+    if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
+  }
+}
+
+TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
+  temp_dir root;
+  std::mt19937 random(1940);
+  const int trials = 60;
+  int first_ran_first = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    std::string game = root / ("game" + std::to_string(trial));
+    make_random_start(game, random);
+    const char* a = menu_keys[random() % 3];
+    const char* b = menu_keys[random() % 3];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
+    auto a_then_b = one_after_the_other(game, root.path, a, b);
+    auto b_then_a = one_after_the_other(game, root.path, b, a);
+
+    two_runs runs = run_two_at_once(game, a, b, {});
+    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+    EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
+    auto after = snapshot(game);
+    EXPECT_TRUE(after == a_then_b || after == b_then_a);
+    first_ran_first += after == a_then_b && a_then_b != b_then_a;
+  }
+  std::printf("the first released ran first in %d of %d trials\n", first_ran_first, trials);
+}
+
+// One run held inside its roster step, after its byte is written and before
+// the chosen roster is made active, while the other starts.
+TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherWaiting) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  auto expected = one_after_the_other(game, root.path, "2\n", "1\n");
+  two_runs runs = run_two_at_once(game, "2\n", "1\n", slowed("roster.brt", 1500), 500);
+  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+  EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
+  EXPECT_EQ(snapshot(game), expected);
+}
+
+TEST(TwoRuns, ARunThatWaitsTooLongChangesNothingAndSaysSo) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  auto expected = one_after_the_other(game, root.path, "2\n", "");
+  two_runs runs = run_two_at_once(game, "2\n", "3\n", slowed("roster.brt", 6500), 300);
+  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+  EXPECT_EQ(runs.second.status, 1);
+  EXPECT_EQ(report_of(runs.second.output), another_run);
+  EXPECT_EQ(snapshot(game), expected);
+}
+
+}  // namespace
