@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "roster_model.h"
+#include "standin.h"
 
 namespace fs = std::filesystem;
 
@@ -91,12 +95,42 @@ run_result run_read_only(const std::string& command, const std::string& game,
   return result;
 }
 
-two_runs run_two_at_once(const std::string& dir, const std::string& first,
+void make_random_start(const std::string& game, std::mt19937& random) {
+  int byte = static_cast<int>(random() % 3);
+  make_standin(game, {.service_byte = byte});
+  if (random() % 4 == 0) fs::remove(game + "/roster.dat");
+  for (int s = 0; s < 3; ++s) {
+    if (random() % 2)
+      write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
+    if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
+  }
+}
+
+std::map<std::string, std::string> roster_files_in(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, contents] : snapshot(dir)) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("roster.", 0) == 0 || lower.find(".bak") != std::string::npos ||
+        lower == "service0.dat")
+      out[name] = contents;
+  }
+  return out;
+}
+
+two_runs run_two_at_once(const std::vector<std::string>& command, const std::string& first_dir,
+                         const std::string& first, const std::string& second_dir,
                          const std::string& second, const std::vector<std::string>& environment,
                          int delay_ms) {
-  started_program a = start_program({KORVANE_BINARY}, dir, environment);
-  started_program b = start_program({KORVANE_BINARY}, dir, environment);
-  // Both are waiting at the menu; the choices go in one after the other.
+  started_program a = start_program(command, first_dir, environment);
+  started_program b = start_program(command, second_dir, environment);
+  // Both are at the menu once they have drawn something.
+  std::string drawn[2];
+  for (int i = 0; i < 2; ++i) {
+    char buffer[4096];
+    ssize_t n = read(i == 0 ? a.output : b.output, buffer, sizeof buffer);
+    if (n > 0) drawn[i].assign(buffer, static_cast<size_t>(n));
+  }
   signal(SIGPIPE, SIG_IGN);
   if (write(a.input, first.data(), first.size()) < 0) throw std::runtime_error("write failed");
   if (delay_ms > 0) usleep(static_cast<useconds_t>(delay_ms) * 1000);
@@ -104,6 +138,8 @@ two_runs run_two_at_once(const std::string& dir, const std::string& first,
   two_runs out;
   out.first = finish_program(a, "");
   out.second = finish_program(b, "");
+  out.first.output.insert(0, drawn[0]);
+  out.second.output.insert(0, drawn[1]);
   return out;
 }
 

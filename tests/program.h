@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,22 @@ run_result run_read_only(const std::string& command, const std::string& game,
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
                                       run_result* result = nullptr);
 
-// Two runs started in `dir` at once, the first with `first` and the second
-// with `second` typed, their input given as close together as can be; the
-// second starts `delay_ms` after the first was given its choice.
+// A stand-in at `game` whose byte, active and saved rosters and backups are
+// drawn from `random`.
+void make_random_start(const std::string& game, std::mt19937& random);
+
+// The roster files and the service file in `dir`: what the roster step may change.
+std::map<std::string, std::string> roster_files_in(const std::string& dir);
+
+// Two runs of `command` at once, the first in `first_dir` with `first` typed
+// and the second in `second_dir` with `second`: both are started and shown
+// their menu, then given their choices as close together as can be, the
+// second `delay_ms` after the first.
 struct two_runs {
   run_result first, second;
 };
-two_runs run_two_at_once(const std::string& dir, const std::string& first,
+two_runs run_two_at_once(const std::vector<std::string>& command, const std::string& first_dir,
+                         const std::string& first, const std::string& second_dir,
                          const std::string& second, const std::vector<std::string>& environment,
                          int delay_ms = 0);
 

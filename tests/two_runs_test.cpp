@@ -21,18 +21,6 @@ std::vector<std::string> slowed(const std::string& name, int ms) {
           "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-// A stand-in whose byte, saved rosters and backups are drawn at random.
-void make_random_start(const std::string& game, std::mt19937& random) {
-  int byte = static_cast<int>(random() % 3);
-  make_standin(game, {.service_byte = byte});
-  if (random() % 4 == 0) std::filesystem::remove(game + "/roster.dat");
-  for (int s = 0; s < 3; ++s) {
-    if (random() % 2)
-      write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
-    if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
-  }
-}
-
 TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
   temp_dir root;
   std::mt19937 random(1940);
@@ -47,7 +35,7 @@ TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
     auto a_then_b = one_after_the_other(game, root.path, a, b);
     auto b_then_a = one_after_the_other(game, root.path, b, a);
 
-    two_runs runs = run_two_at_once(game, a, b, {});
+    two_runs runs = run_two_at_once({KORVANE_BINARY}, game, a, game, b, {});
     EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
     EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
     auto after = snapshot(game);
@@ -64,7 +52,8 @@ TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherWaiting) {
   std::string game = root / "game";
   make_standin(game, {});
   auto expected = one_after_the_other(game, root.path, "2\n", "1\n");
-  two_runs runs = run_two_at_once(game, "2\n", "1\n", slowed("roster.brt", 1500), 500);
+  two_runs runs =
+      run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "1\n", slowed("roster.brt", 1500), 500);
   EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
   EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
   EXPECT_EQ(snapshot(game), expected);
@@ -75,7 +64,8 @@ TEST(TwoRuns, ARunThatWaitsTooLongChangesNothingAndSaysSo) {
   std::string game = root / "game";
   make_standin(game, {});
   auto expected = one_after_the_other(game, root.path, "2\n", "");
-  two_runs runs = run_two_at_once(game, "2\n", "3\n", slowed("roster.brt", 6500), 300);
+  two_runs runs =
+      run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "3\n", slowed("roster.brt", 6500), 300);
   EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
   EXPECT_EQ(runs.second.status, 1);
   EXPECT_EQ(report_of(runs.second.output), another_run);

@@ -214,19 +214,6 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
     EXPECT_EQ(after[n], before[n]) << n;
 }
 
-// The roster files and the service file: what the roster step may change.
-dir_contents rosters(const std::string& game) {
-  dir_contents out;
-  for (const auto& [name, contents] : snapshot(game)) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.rfind("roster.", 0) == 0 || lower.find(".bak") != std::string::npos ||
-        lower == "service0.dat")
-      out[name] = contents;
-  }
-  return out;
-}
-
 struct roster_failure {
   const char* what;
   const char* fail;    // the operations that fail (KORVANE_FAIL)
@@ -270,7 +257,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
       if (*c.extra) write_file(game + "/" + c.extra, "second spelling");
       if (*c.extra && snapshot(game).count(c.extra) == 0)
         GTEST_SKIP() << "names that differ only in case are one here, as for \"" << c.what << '"';
-      dir_contents before = rosters(game);
+      dir_contents before = roster_files_in(game);
       run_result run = run_program(KORVANE_BINARY, game, "2\n",
                                    {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
@@ -280,7 +267,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
       EXPECT_EQ(report, std::string(c.report) + (lost ? " The earlier ger.bak is gone." : ""));
       dir_contents expected = before;
       if (lost) expected.erase("ger.bak");
-      EXPECT_EQ(rosters(game), expected);
+      EXPECT_EQ(roster_files_in(game), expected);
     }
   }
 }

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include "program.h"
+#include "roster_model.h"
 #include "standin.h"
 #include "terminal.h"
 
@@ -26,6 +28,19 @@ std::map<std::string, std::string> folded(const std::string& dir) {
     out[lower] = contents;
   }
   return out;
+}
+
+// What the Linux program leaves of a copy of `dir` after two runs, names folded.
+std::map<std::string, std::string> folded_copy_after(const std::string& dir,
+                                                     const std::string& scratch,
+                                                     const std::string& first,
+                                                     const std::string& second) {
+  static int made = 0;
+  std::string copy = scratch + "/linux" + std::to_string(made++);
+  fs::copy(dir, copy, fs::copy_options::recursive);
+  run_program(KORVANE_BINARY, copy, first);
+  run_program(KORVANE_BINARY, copy, second);
+  return folded(copy);
 }
 
 struct wine_case {
@@ -167,6 +182,69 @@ TEST(WineRun, FromAConsoleItEndsWithoutAskingForEnter) {
   EXPECT_EQ(term.wait_exit(), 0);
   EXPECT_FALSE(term.shows("Press Enter"));
   EXPECT_EQ(snapshot(game)["service0.dat"], standin_service_bytes(1));
+}
+
+const std::vector<std::string> windows_program = {"/usr/bin/env", "wine", KORVANE_WINDOWS_EXE};
+
+// Another Windows program holds a roster file that the switch must move or
+// replace, sharing no delete: nothing moves, the held file is named, and
+// once it lets go the next run switches.
+TEST(WineRun, ARosterHeldByAnotherProgramLosesNothing) {
+  const struct {
+    const char* name;
+    const char* share;
+  } cases[] = {{"roster.dat", "none"}, {"roster.brt", "read"}, {"ger.bak", "none"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " held, sharing " + c.share);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    write_file(game + "/roster.ger", "older Luftwaffe roster");
+    write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+    auto before = roster_files_in(game);
+
+    started_program holder =
+        start_program({"/usr/bin/env", "wine", KORVANE_WINDOWS_HOLDER, c.name, c.share}, game);
+    char held[16] = {};
+    ASSERT_GT(read(holder.output, held, sizeof held - 1), 0);
+    ASSERT_EQ(std::string(held).rfind("held", 0), 0u) << held;
+    started_program p = start_program(windows_program, game);
+    run_result run = finish_program(p, "2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(report_of(run.output), std::string("Rosters not switched: ") + c.name + " (in use).");
+    EXPECT_EQ(roster_files_in(game), before);
+    EXPECT_EQ(finish_program(holder, "").status, 0);
+
+    p = start_program(windows_program, game);
+    EXPECT_EQ(finish_program(p, "2\n").status, 0);
+    before.erase("service0.dat");
+    auto expected = model_run(before, 2, 1);
+    expected["service0.dat"] = standin_service_bytes(1);
+    EXPECT_EQ(roster_files_in(game), expected);
+  }
+}
+
+// Two runs at once in one folder, the second by another path to it: the
+// folder ends as one run after the other leaves it.
+TEST(WineRun, TwoRunsAtOnceEndAsOneAfterTheOther) {
+  const char* const keys[3] = {"1\n", "2\n", "3\n"};
+  temp_dir root;
+  std::mt19937 random(1943);
+  for (int trial = 0; trial < 6; ++trial) {
+    std::string game = root / ("game" + std::to_string(trial));
+    make_random_start(game, random);
+    fs::create_directory_symlink(game, game + ".link");
+    const char* a = keys[random() % 3];
+    const char* b = keys[random() % 3];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
+    auto a_then_b = folded_copy_after(game, root.path, a, b);
+    auto b_then_a = folded_copy_after(game, root.path, b, a);
+    two_runs runs = run_two_at_once(windows_program, game, a, game + ".link", b, {});
+    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+    EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
+    auto after = folded(game);
+    EXPECT_TRUE(after == a_then_b || after == b_then_a);
+  }
 }
 
 }  // namespace
