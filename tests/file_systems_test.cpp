@@ -2,7 +2,9 @@
 // with RENAME_NOREPLACE refused (and hard links too), as the preloaded
 // fail_ops makes it, and on the FUSE file systems that refuse it for real,
 // NTFS through ntfs-3g and exFAT through exfat-fuse, mounted from small
-// images. Each run must do what the roster model and the gauge table say.
+// images. Each run must do what the roster model and the gauge table say,
+// and two runs at once must end as one after the other; ext4 and tmpfs
+// stand beside them for the lock that keeps runs apart.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,8 @@ void PrintTo(const file_system& f, std::ostream* out) {
 const file_system file_systems[] = {
     {"link_fallback", "rename * EINVAL", ""},
     {"check_fallback", "rename * EINVAL;link * EPERM", ""},
+    {"ext4", "", "truncate -s 16M \"$I\" && mkfs.ext4 -q -F \"$I\" && mount -o loop \"$I\" \"$M\""},
+    {"tmpfs", "", "mount -t tmpfs tmpfs \"$M\""},
     {"ntfs3g", "", "truncate -s 16M \"$I\" && mkntfs -q -F -f \"$I\" && ntfs-3g \"$I\" \"$M\""},
     {"exfat_fuse", "",
      "truncate -s 16M \"$I\" && mkfs.exfat \"$I\" && D=$(losetup -f --show \"$I\") && "
@@ -122,6 +126,39 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
       EXPECT_EQ(after.size(), before.size() - rosters_before.size() + expected.size())
           << "no file made, none lost";
     }
+  }
+}
+
+// One run held inside its roster step while another starts, then runs
+// released together: the lock on the folder holds on each file system.
+TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
+  std::vector<std::string> slow = environment();
+  if (slow.empty()) slow = {"LD_PRELOAD=" FAIL_OPS, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  std::string rules = *GetParam().fail ? std::string(GetParam().fail) + ";" : "";
+  slow.push_back("KORVANE_FAIL=" + rules + "slow roster.brt 1000");
+  temp_dir scratch;
+  std::string game = game_ + "/held";
+  make_standin(game, {});
+  auto expected = one_after_the_other(game, scratch.path, "2\n", "1\n");
+  two_runs held = run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "1\n", slow, 300);
+  EXPECT_EQ(held.first.status, 0) << report_of(held.first.output);
+  EXPECT_EQ(held.second.status, 0) << report_of(held.second.output);
+  EXPECT_EQ(snapshot(game), expected);
+
+  std::mt19937 random(1945);
+  for (int trial = 0; trial < 8; ++trial) {
+    game = game_ + "/together" + std::to_string(trial);
+    make_random_start(game, random);
+    const char* a = menu_keys[random() % 3];
+    const char* b = menu_keys[random() % 3];
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
+    auto a_then_b = one_after_the_other(game, scratch.path, a, b);
+    auto b_then_a = one_after_the_other(game, scratch.path, b, a);
+    two_runs runs = run_two_at_once({KORVANE_BINARY}, game, a, game, b, environment());
+    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+    EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
+    auto after = snapshot(game);
+    EXPECT_TRUE(after == a_then_b || after == b_then_a);
   }
 }
 
