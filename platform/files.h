@@ -92,8 +92,11 @@ bool same_file(game_dir& dir, const char* a, const char* b);
 // check_file, and then, where the system lets a program hold a file against
 // renaming and deletion (Windows), holds it so until the directory is
 // closed: a file another program holds that way is in_use, before anything
-// moves. The claim moves with the file when it is renamed.
+// moves. The claim moves with the file when it is renamed. While it is held,
+// other programs may open the file only if they share its deletion.
 file_status claim_file(game_dir& dir, const char* name);
+// Lets go of every claimed file.
+void release_claims(game_dir& dir);
 // Deletes a file; never a folder.
 file_status remove_file(game_dir& dir, const char* name);
 // Opens an existing regular file for reading and writing, at byte 0; never

@@ -167,6 +167,8 @@ file_status claim_file(game_dir& dir, const char* name) {
   return check_file(dir, name);
 }
 
+void release_claims(game_dir&) {}
+
 bool same_file(game_dir& dir, const char* a, const char* b) {
   int i, j;
   const char *on_disk_a, *on_disk_b;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -230,3 +231,47 @@ TEST_F(FilesTest, TheDirectoryCanBeSynced) {
 }
 
 }  // namespace
+
+// The folder is one run's from its reading to its close: another run (here
+// on a thread of its own) waits for it, and gives up when it waits too long.
+TEST_F(FilesTest, AFolderIsForOneRunAtATime) {
+  put("roster.dat", "d");
+  read_dir({"roster.dat"});
+  file_status waited = file_status::ok;
+  std::thread([&] {
+    game_dir other;
+    know_name(other, "roster.dat");
+    waited = read_game_dir(other, 50);
+    close_game_dir(other);
+  }).join();
+  EXPECT_EQ(waited, file_status::other_run);
+
+  std::thread later([&] {
+    game_dir other;
+    know_name(other, "roster.dat");
+    waited = read_game_dir(other, 5000);
+    EXPECT_TRUE(exists(other, "roster.dat"));
+    close_game_dir(other);
+  });
+  close_game_dir(dir_);
+  later.join();
+  EXPECT_EQ(waited, file_status::ok);
+}
+
+// A claimed file stays where the program puts it, and its claim goes with it.
+TEST_F(FilesTest, AClaimedFileIsRenamedAndReplacesAsOthersDo) {
+  put("roster.dat", "d");
+  put("roster.ger", "s");
+  put("ger.bak", "b");
+  read_dir({"roster.dat", "roster.ger", "ger.bak", "roster.brt"});
+  EXPECT_EQ(claim_file(dir_, "roster.brt"), file_status::not_found);
+  for (const char* n : {"roster.dat", "roster.ger", "ger.bak"})
+    ASSERT_EQ(claim_file(dir_, n), file_status::ok) << n;
+  EXPECT_EQ(replace_file(dir_, "roster.ger", "ger.bak"), file_status::ok);
+  EXPECT_EQ(rename_file(dir_, "roster.dat", "roster.ger"), file_status::ok);
+  EXPECT_EQ(rename_file(dir_, "roster.ger", "roster.brt"), file_status::ok);
+  close_game_dir(dir_);
+  EXPECT_EQ(entries(), (std::set<std::string>{"roster.brt", "ger.bak"}));
+  EXPECT_EQ(get("roster.brt"), "d");
+  EXPECT_EQ(get("ger.bak"), "s");
+}

@@ -147,11 +147,15 @@ file_status sync_game_dir(game_dir& dir) {
   return dir.handle < 0 ? file_status::failed : file_status::ok;
 }
 
-void close_game_dir(game_dir& dir) {
+void release_claims(game_dir& dir) {
   for (int i = 0; i < dir.count; ++i) {
     if (dir.names[i].claim != -1) CloseHandle(handle_of(dir.names[i].claim));
     dir.names[i].claim = -1;
   }
+}
+
+void close_game_dir(game_dir& dir) {
+  release_claims(dir);
   if (dir.lock != -1) {
     ReleaseMutex(handle_of(dir.lock));
     CloseHandle(handle_of(dir.lock));

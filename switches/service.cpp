@@ -208,6 +208,8 @@ void change_service(side flying_for, game_dir& dir, failure_log& report) {
   bool switched = false;
   if (status == file_status::ok) {
     switched = switch_rosters(flying_for, dir, report, inhandle);
+    // The game may open its rosters again.
+    release_claims(dir);
     status = close_file(inhandle);
   }
   if (status != file_status::ok) note(report, filename, status);
