@@ -20,7 +20,7 @@ side run(const std::string& typed) {
 }
 
 struct reading_case {
-  const char* typed;
+  std::string typed;
   const char* code;  // "" when input ends without a choice
   int invalid_passes;
   int reads;
@@ -38,6 +38,10 @@ TEST(ChooseSide, ReadsKeysUntilAValidChoice) {
        "3\n",
        "USA", 2, 3},
       {"0\t9\r1", "GER", 4, 5},
+      {std::string("\0"
+                   "2\n",
+                   3),
+       "BRT", 1, 2},  // a NUL is a key like any other
       {"", "", 0, 0},
       {"x\n", "", 2, 2},
   };

@@ -81,18 +81,58 @@ TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
   }
 }
 
+// A row of exactly 80 characters fills the screen's width and is not broken.
+TEST(RunReport, ARowOfEightyCharactersStaysOneRow) {
+  failure_log r;
+  r.load_files = 21;
+  for (const char* n : {"ABCDE.GL", "ABCDEF.GL", "ABCDEF.GL"})
+    note_failure(r, run_step::load_files, n, file_status::not_found);
+  auto rows = rows_of(r);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].size(), 80u);
+}
+
+// What a run that failed half-way says of a file written in part and of an
+// older backup that its switch replaced; and of another run in the folder.
+TEST(RunReport, SaysWhatIsPartlyDoneAndWhatIsGone) {
+  failure_log r;
+  r.load_files = 21;
+  note_partly_done(r, run_step::load_files, "B25_D.GL", file_status::no_space);
+  note_failure(r, run_step::load_files, "B17_G.GL", file_status::no_space);
+  note_failure(r, run_step::rosters, "roster.dat", file_status::io_error);
+  note_backup_gone(r, "ger.bak");
+  r.rosters_kept = true;
+  EXPECT_EQ(rows_of(r),
+            (std::vector<std::string>{
+                "2 of 21 load files were not updated: B25_D.GL (disk full, partly updated);",
+                "B17_G.GL (disk full). Rosters not switched: roster.dat (I/O error). The earlier",
+                "ger.bak is gone."}));
+  failure_log other;
+  other.dir_unreadable = true;
+  other.dir_why = file_status::other_run;
+  EXPECT_EQ(rows_of(other), std::vector<std::string>{"Another KORVANE run is changing this "
+                                                     "folder: nothing was changed."});
+}
+
 // The words of every reason, as the player reads them.
 TEST(RunReport, EachReasonHasItsOwnWords) {
   const struct {
     file_status status;
     const char* words;
   } cases[] = {
-      {file_status::not_found, "not found"},         {file_status::ambiguous, "ambiguous name"},
-      {file_status::not_a_file, "not a file"},       {file_status::read_only, "read-only"},
-      {file_status::not_permitted, "not permitted"}, {file_status::in_use, "in use"},
-      {file_status::no_space, "disk full"},          {file_status::io_error, "I/O error"},
-      {file_status::too_short, "too short"},         {file_status::failed, "could not be changed"},
-      {file_status::taken, "could not be changed"},  {file_status::not_listed, "not looked for"},
+      {file_status::not_found, "not found"},
+      {file_status::ambiguous, "ambiguous name"},
+      {file_status::not_a_file, "not a file"},
+      {file_status::read_only, "read-only"},
+      {file_status::not_permitted, "not permitted"},
+      {file_status::in_use, "in use"},
+      {file_status::no_space, "disk full"},
+      {file_status::io_error, "I/O error"},
+      {file_status::too_short, "too short"},
+      {file_status::failed, "could not be changed"},
+      {file_status::taken, "could not be changed"},
+      {file_status::not_listed, "not looked for"},
+      {file_status::other_run, "another KORVANE run has it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);

@@ -214,6 +214,10 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
     EXPECT_EQ(after[n], before[n]) << n;
 }
 
+std::vector<std::string> failing(const std::string& rules) {
+  return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + rules, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 struct roster_failure {
   const char* what;
   const char* fail;    // the operations that fail (KORVANE_FAIL)
@@ -242,6 +246,9 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
        "Rosters not switched: service0.dat (disk full).", true},
       {"the chosen roster cannot be made active", NOREPLACE_RENAME " roster.brt EBUSY", "",
        "Rosters not switched: roster.brt (in use).", true},
+      // Only the old name is left, never both.
+      {"the fallback's unlink fails", "rename * EINVAL;unlink roster.dat EIO 1", "",
+       "Rosters not switched: roster.dat (I/O error).", true},
   };
   // Each also from a start with no backup, where the undo must find the one
   // the switch made and put it back.
@@ -272,6 +279,22 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
   }
 }
 
+// A roster left under two names by a cut-short link-and-unlink rename,
+// whose second name cannot be removed: nothing moves, and the report says why.
+TEST(WholeRun, ASecondNameThatCannotGoStopsTheSwitch) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  fs::create_hard_link(game + "/roster.dat", game + "/roster.ger");
+  dir_contents before = snapshot(game);
+  run_result run = run_program(KORVANE_BINARY, game, "2\n", failing("unlink roster.ger EIO"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output), "Rosters not switched: roster.ger (I/O error).");
+  dir_contents after = snapshot(game);
+  for (const char* n : {"roster.dat", "roster.ger", "roster.brt", "service0.dat"})
+    EXPECT_EQ(after[n], before[n]) << n;
+}
+
 // When the undo fails too, every roster is still kept under its own
 // service's name, the byte still names the service of "roster.dat" (there
 // is none), and the next run for that service makes its roster active.
@@ -297,10 +320,6 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
   EXPECT_EQ(after["roster.brt"], standin_roster("brt"));
   EXPECT_EQ(after["roster.usa"], standin_roster("usa"));
-}
-
-std::vector<std::string> failing(const std::string& rules) {
-  return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + rules, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
 // A listing that fails after some of its entries, as when the system cannot

@@ -24,6 +24,8 @@ std::string upper(std::string s) {
 void write(const fs::path& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary);
   out << contents;
+  // A full disk shows only when what is buffered goes out.
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
