@@ -70,5 +70,7 @@ side choose_side(side to) {
       test = 1;
     }
   }
+  // What else was typed on the line is not for the shell to run after the program.
+  drop_rest_of_line();
   return to;
 }

@@ -20,6 +20,7 @@ constexpr int exit_no_choice = 2;
 }  // namespace
 
 int main() {
+  watch_interrupts();
   std::int16_t number_of_records = 21;
   side will_fly_for{};
   side flying_for = choose_side(will_fly_for);

@@ -17,7 +17,11 @@ void put_text(const char* text);
 // input has ended or cannot be read. A typed line is taken into the
 // program whole, so that what follows the choice ends with the program.
 int read_char();
-// Forgets what is left of the line read last: the next read waits for a new one.
+// Takes in and forgets the rest of the line that the last character came
+// from, however long it is, so that none of it is left for the shell to run.
+void drop_rest_of_line();
+// Forgets everything typed so far, the console's own queue of keys included:
+// the next read waits for keys pressed from now on.
 void drop_typed_input();
 // Whether the console window was opened for this program alone (started
 // from a desktop rather than from a console), and closes when it ends.

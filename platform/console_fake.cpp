@@ -20,6 +20,8 @@ std::string input;
 size_t next_input = 0;
 std::vector<write_record> writes;
 bool own_window = false;
+int taken = 0;            // characters read_char handed out
+std::string typed_later;  // keys that come once the typed ones are dropped
 
 void put(char c) {
   if (c == '\n') {
@@ -62,12 +64,19 @@ void put_text(const char* text) {
 
 int read_char() {
   if (next_input >= input.size()) return -1;
+  ++taken;
   return static_cast<unsigned char>(input[next_input++]);
 }
 
-void drop_typed_input() {
+void drop_rest_of_line() {
   size_t end = input.find('\n', next_input);
   next_input = end == std::string::npos ? input.size() : end + 1;
+}
+
+void drop_typed_input() {
+  next_input = input.size();
+  input += typed_later;
+  typed_later.clear();
 }
 
 bool window_is_own() {
@@ -75,6 +84,10 @@ bool window_is_own() {
 }
 
 namespace fake_console {
+
+void type_later(const std::string& keys) {
+  typed_later = keys;
+}
 
 void set_own_window(bool own) {
   own_window = own;
@@ -84,8 +97,10 @@ void reset(const std::string& in) {
   clrscr();
   input = in;
   next_input = 0;
+  taken = 0;
   writes.clear();
   own_window = false;
+  typed_later.clear();
 }
 
 std::string row(int r) {
@@ -98,7 +113,7 @@ int cursor_row() {
   return cur_row;
 }
 int reads() {
-  return static_cast<int>(next_input);
+  return taken;
 }
 
 int writes_of(const std::string& text) {

@@ -9,6 +9,8 @@ namespace fake_console {
 
 // Blank screen, cursor at 1,1; `input` is what standard input will yield.
 void reset(const std::string& input);
+// Keys that are typed only after the program drops what was typed before.
+void type_later(const std::string& keys);
 // Whether the window counts as the program's own; reset makes it not.
 void set_own_window(bool own);
 // The 80 characters of a row (1-based).

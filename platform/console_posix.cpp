@@ -63,6 +63,13 @@ int read_char() {
   return line[line_next++];
 }
 
+// A terminal's line fits the buffer whole, so the rest of it is in already.
+// A line without its newline was ended by Ctrl-D: reading on would wait for
+// another one.
+void drop_rest_of_line() {
+  line_length = line_next = 0;
+}
+
 void drop_typed_input() {
   line_length = line_next = 0;
 }

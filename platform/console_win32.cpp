@@ -92,22 +92,34 @@ void put_text(const char* text) {
 
 namespace {
 
-// The console's line is read whole, so that what follows the choice is not
-// left for cmd.exe to run.
+// The console hands a line out in pieces of at most the buffer's size; the
+// rest stays in the console until it is read.
 unsigned char line[4096];
 DWORD line_length = 0, line_next = 0;
+
+bool input_is_console() {
+  static const bool console = is_console(input());
+  return console;
+}
+
+bool read_piece() {
+  DWORD read = 0;
+  if (!ReadFile(input(), line, sizeof line, &read, nullptr) || read == 0) return false;
+  line_length = read;
+  line_next = 0;
+  return true;
+}
+
+bool piece_ends_line() {
+  return line_length > 0 && std::memchr(line, '\n', line_length) != nullptr;
+}
 
 }  // namespace
 
 int read_char() {
-  static const bool console = is_console(input());
+  const bool console = input_is_console();
   for (;;) {
-    if (line_next == line_length) {
-      DWORD read = 0;
-      if (!ReadFile(input(), line, sizeof line, &read, nullptr) || read == 0) return -1;
-      line_length = read;
-      line_next = 0;
-    }
+    if (line_next == line_length && !read_piece()) return -1;
     unsigned char c = line[line_next++];
     if (!console) return c;
     // The console ends a line with CR LF; Enter is one newline, as elsewhere.
@@ -118,8 +130,19 @@ int read_char() {
   }
 }
 
+// The console ends every line it hands out with CR LF, so reading up to the
+// newline never waits for more than the player typed. Piped input is not
+// the typed line: what follows it is left as it was.
+void drop_rest_of_line() {
+  if (input_is_console())
+    while (line_length > 0 && !piece_ends_line() && read_piece()) {
+    }
+  line_length = line_next = 0;
+}
+
 void drop_typed_input() {
   line_length = line_next = 0;
+  if (input_is_console()) FlushConsoleInputBuffer(input());
 }
 
 // Started from a console, the program shares it with cmd.exe or the like;

@@ -5,6 +5,9 @@
 // interrupt, terminate, quit and hang-up wait until they are released, and
 // then take effect as usual.
 void hold_interrupts();
+// Called first: until they are held, they end the program at once, with the
+// status a console program ends with on them (Windows: STATUS_CONTROL_C_EXIT).
+void watch_interrupts();
 void release_interrupts();
 
 #endif

@@ -16,6 +16,9 @@ sigset_t interrupts() {
 
 }  // namespace
 
+// The signals' own default actions end the program, with their status.
+void watch_interrupts() {}
+
 // Blocked, not caught: a signal that came meanwhile is delivered on release
 // with its usual effect.
 void hold_interrupts() {

@@ -13,8 +13,12 @@ HANDLE released = nullptr;
 
 // Called on a thread of its own by the system.
 BOOL WINAPI on_console_event(DWORD event) {
-  if (!held) return FALSE;  // the usual handling: end at once
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  // As the system's own handler ends a console program, so that a batch file
+  // can tell a Ctrl-C from a run that ended.
+  if (!held && interrupt) ExitProcess(STATUS_CONTROL_C_EXIT);
+  if (!held) return FALSE;  // closing and the like: the usual handling
+  if (interrupt) {
     InterlockedExchange(&interrupted, 1);
     return TRUE;
   }
@@ -26,10 +30,15 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 }  // namespace
 
+void watch_interrupts() {
+  static const bool installed = SetConsoleCtrlHandler(on_console_event, TRUE);
+  (void)installed;
+}
+
 void hold_interrupts() {
   released = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   InterlockedExchange(&held, 1);
-  SetConsoleCtrlHandler(on_console_event, TRUE);
+  watch_interrupts();
 }
 
 void release_interrupts() {
@@ -37,5 +46,4 @@ void release_interrupts() {
   if (released) SetEvent(released);
   // A Ctrl-C that came meanwhile ends the program now, as it would have then.
   if (interrupted) ExitProcess(STATUS_CONTROL_C_EXIT);
-  SetConsoleCtrlHandler(on_console_event, FALSE);
 }

@@ -5,7 +5,9 @@
 namespace {
 
 void rename_gauge(game_dir& dir, failure_log& report, const char* from, const char* to) {
-  file_status status = rename_file(dir, from, to);
+  // A folder under a gauge file's name is no gauge file: it stays where it is.
+  file_status status = check_file(dir, from);
+  if (status != file_status::not_a_file) status = rename_file(dir, from, to);
   if (status != file_status::ok && !nothing_to_do(status))
     note_failure(report, run_step::gauges, from, status);
 }
