@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -78,6 +79,22 @@ TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
   EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
   EXPECT_EQ(report.entries[0].why, file_status::ambiguous);
   EXPECT_EQ(entries(), (std::set<std::string>{"GAOIL.BM", "Gaoil.bm", "gatlg.bmp"}));
+}
+
+// A folder under a gauge file's name is no gauge file: it keeps its name
+// and is reported, and the other files still switch.
+TEST_F(GaugesTest, AFolderNamedLikeAGaugeFileStaysAndIsReported) {
+  std::filesystem::create_directory("gaoil.bm");
+  put("gaflap.bm", "1");
+  know_gauge_files(dir_);
+  ASSERT_EQ(read_game_dir(dir_), file_status::ok);
+  failure_log report;
+  standard_or_metric(service("GER"), dir_, report);
+  ASSERT_EQ(report.count, 1);
+  EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
+  EXPECT_EQ(report.entries[0].why, file_status::not_a_file);
+  EXPECT_EQ(entries(), (std::set<std::string>{"gaoil.bm", "gaflap.bmp"}));
+  EXPECT_TRUE(std::filesystem::is_directory("gaoil.bm"));
 }
 
 }  // namespace

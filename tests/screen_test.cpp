@@ -37,9 +37,10 @@ void PrintTo(const program& p, std::ostream* out) {
 std::vector<program> programs() {
   std::vector<program> all = {{"linux", {KORVANE_BINARY}, "\x04", 128 + SIGINT, false, false}};
 #ifdef KORVANE_WINDOWS_EXE
-  // Wine's console drops Ctrl-Z, the Windows console's end-of-file key, and
-  // ends a program on Ctrl-C with a status of its own choosing.
-  all.push_back({"windows", {"wine", KORVANE_WINDOWS_EXE}, "", -1, true, true});
+  // Wine's console drops Ctrl-Z, the Windows console's end-of-file key. A
+  // Ctrl-C ends the program with STATUS_CONTROL_C_EXIT (0xC000013A), of
+  // which Wine hands Linux the low byte.
+  all.push_back({"windows", {"wine", KORVANE_WINDOWS_EXE}, "", 0x3A, true, true});
 #endif
   return all;
 }

@@ -86,6 +86,12 @@ bool terminal_session::pump(int timeout_ms) {
   return true;
 }
 
+bool terminal_session::ends_within(int ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!eof_ && std::chrono::steady_clock::now() < deadline) pump(20);
+  return eof_;
+}
+
 bool terminal_session::wait_for(const std::function<bool()>& done) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!done()) {

@@ -24,6 +24,8 @@ class terminal_session {
   void hang_up();    // closes the terminal, as when its window is closed
   // Reads output until `done` holds or 15 seconds pass; returns whether it held.
   bool wait_for(const std::function<bool()>& done);
+  // Reads output for `ms` milliseconds, or until it ends; returns whether it ended.
+  bool ends_within(int ms);
   // Reads the rest of the output and returns the exit status (128 + signal).
   int wait_exit();
 

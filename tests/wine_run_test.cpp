@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
 #include "program.h"
 #include "roster_model.h"
 #include "standin.h"
@@ -186,22 +187,37 @@ TEST(WineRun, FromAConsoleItEndsWithoutAskingForEnter) {
 
 const std::vector<std::string> windows_program = {"/usr/bin/env", "wine", KORVANE_WINDOWS_EXE};
 
-// Another Windows program holds a roster file that the switch must move or
-// replace, sharing no delete: nothing moves, the held file is named, and
-// once it lets go the next run switches.
-TEST(WineRun, ARosterHeldByAnotherProgramLosesNothing) {
+// Another Windows program holds a file of the game. Held without sharing
+// deletion, a roster file that the switch must move or replace stops it
+// before anything moves; held without sharing writes, a load, gauge or
+// service file is "in use"; held sharing everything, the run goes through.
+// Once the holder lets go, the next run does what is left.
+TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
   const struct {
     const char* name;
     const char* share;
-  } cases[] = {{"roster.dat", "none"}, {"roster.brt", "read"}, {"ger.bak", "none"}};
+    const char* keys;
+    int status;
+    const char* report;  // "" for none
+  } cases[] = {
+      {"roster.dat", "none", "2\n", 1, "Rosters not switched: roster.dat (in use)."},
+      {"roster.brt", "read", "2\n", 1, "Rosters not switched: roster.brt (in use)."},
+      {"ger.bak", "none", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
+      {"me_109g.gl", "none", "2\n", 1, "1 of 21 load files were not updated: ME_109G.GL (in use)."},
+      {"gaoil.bm", "none", "1\n", 1, "Gauge files not renamed: gaoil.bm (in use)."},
+      {"service0.dat", "read", "2\n", 1, "Rosters not switched: service0.dat (in use)."},
+      {"me_109g.gl", "all", "2\n", 0, ""},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " held, sharing " + c.share);
     temp_dir root;
-    std::string game = root / "game";
+    std::string game = root / "game", reference = root / "reference";
     make_standin(game, {});
     write_file(game + "/roster.ger", "older Luftwaffe roster");
     write_file(game + "/ger.bak", "oldest Luftwaffe roster");
-    auto before = roster_files_in(game);
+    fs::copy(game, reference, fs::copy_options::recursive);
+    run_program(KORVANE_BINARY, reference, c.keys);
+    auto rosters_before = roster_files_in(game);
 
     started_program holder =
         start_program({"/usr/bin/env", "wine", KORVANE_WINDOWS_HOLDER, c.name, c.share}, game);
@@ -209,19 +225,58 @@ TEST(WineRun, ARosterHeldByAnotherProgramLosesNothing) {
     ASSERT_GT(read(holder.output, held, sizeof held - 1), 0);
     ASSERT_EQ(std::string(held).rfind("held", 0), 0u) << held;
     started_program p = start_program(windows_program, game);
-    run_result run = finish_program(p, "2\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(report_of(run.output), std::string("Rosters not switched: ") + c.name + " (in use).");
-    EXPECT_EQ(roster_files_in(game), before);
+    run_result run = finish_program(p, c.keys);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(report_of(run.output), c.report);
+    if (std::string(c.report).rfind("Rosters", 0) == 0) {
+      EXPECT_EQ(roster_files_in(game), rosters_before);
+    }
     EXPECT_EQ(finish_program(holder, "").status, 0);
 
     p = start_program(windows_program, game);
-    EXPECT_EQ(finish_program(p, "2\n").status, 0);
-    before.erase("service0.dat");
-    auto expected = model_run(before, 2, 1);
-    expected["service0.dat"] = standin_service_bytes(1);
-    EXPECT_EQ(roster_files_in(game), expected);
+    EXPECT_EQ(finish_program(p, c.keys).status, 0);
+    EXPECT_EQ(folded(game), folded(reference));
   }
+}
+
+// In a cmd window, a typed line longer than the program's buffer: all of it
+// goes with the program, none is left for cmd to run.
+TEST(WineRun, ALongTypedLineLeavesNothingForCmd) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  fs::copy_file(KORVANE_WINDOWS_EXE, game + "/korvane.exe");
+  terminal_session term({"wine", "cmd"}, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.shows("game>") && term.line_editing_off(); }));
+  term.type("korvane.exe\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  term.type("1" + std::string(4200, 'x') + " & echo x> LEAK.TXT\r");
+  ASSERT_TRUE(
+      term.wait_for([&] { return snapshot(game)["service0.dat"] == standin_service_bytes(2); }));
+  term.ends_within(1000);
+  term.type("exit\r");
+  term.wait_exit();
+  auto after = folded(game);
+  EXPECT_EQ(after.count("leak.txt"), 0u) << "cmd ran what followed the choice";
+  EXPECT_EQ(after["service0.dat"], standin_service_bytes(2));
+}
+
+// In a window of its own, an Enter typed before the prompt, with the choice
+// or while the run went on, does not close the window before the report
+// can be read: only a key pressed after the prompt does.
+TEST(WineRun, TheOwnWindowWaitsForAKeyPressedAfterItsPrompt) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  fs::remove(game + "/service0.dat");
+  terminal_session term(windows_program, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key() && term.line_editing_off(); }));
+  term.type("2\r\r\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.shows("Press Enter to close this window."); }));
+  EXPECT_FALSE(term.ends_within(1500)) << "the window closed on an Enter typed before its prompt";
+  EXPECT_TRUE(term.shows("Rosters not switched: service0.dat (not found)."));
+  term.type("\r");
+  EXPECT_EQ(term.wait_exit(), 1);
 }
 
 // Two runs at once in one folder, the second by another path to it: the
