@@ -144,20 +144,24 @@ TEST_F(FilesTest, OpenForUpdateNeverCreatesOrTruncatesAndRefusesFolders) {
   EXPECT_EQ(entries(), (std::set<std::string>{"service0.dat", "P51.GL", "P47.GL"}));
 }
 
-#ifndef _WIN32
 // Opening never creates: not for a file that went after the listing, nor
-// through a link that points nowhere.
+// (where there are links) through a link that points nowhere.
 TEST_F(FilesTest, AFileGoneSinceTheListingOrALinkToNothingIsNotFoundAndNothingIsMade) {
   put("P51.GL", "x");
+#ifndef _WIN32
   ASSERT_EQ(symlink("nowhere.gl", "B26.GL"), 0);
+#endif
   read_dir({"P51.GL", "B26.GL", "nowhere.gl"});
   fs::remove("P51.GL");
   game_file f;
   EXPECT_EQ(open_for_update(dir_, "P51.GL", f), file_status::not_found);
+#ifndef _WIN32
   EXPECT_EQ(open_for_update(dir_, "B26.GL", f), file_status::not_found);
   EXPECT_EQ(entries(), std::set<std::string>{"B26.GL"});
-}
+#else
+  EXPECT_EQ(entries(), std::set<std::string>{});
 #endif
+}
 
 TEST_F(FilesTest, BytesAreWrittenAndReadUnchangedAtTheirOffsets) {
   put("service0.dat", "0123456789");

@@ -1,16 +1,18 @@
 // The Windows program under Wine against the Linux one: the same stand-in
 // directory and the same keys end with the same files, the same names
 // (ignoring letter case), the same output and the same exit status.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 
-#include <unistd.h>
 #include "program.h"
 #include "roster_model.h"
 #include "standin.h"
@@ -167,7 +169,8 @@ TEST(WineRun, CtrlCWhileHeldWaitsForTheRelease) {
   temp_dir root;
   terminal_session term({"wine", KORVANE_WINDOWS_PROBE}, root.path);
   EXPECT_TRUE(term.wait_for([&] { return term.shows("held through Ctrl-C"); }));
-  term.wait_exit();
+  // STATUS_CONTROL_C_EXIT, of which Wine hands Linux the low byte.
+  EXPECT_EQ(term.wait_exit(), 0x3A);
   EXPECT_FALSE(term.shows("went on after release"));
 }
 
@@ -239,17 +242,27 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
   }
 }
 
-// In a cmd window, a typed line longer than the program's buffer: all of it
-// goes with the program, none is left for cmd to run.
-TEST(WineRun, ALongTypedLineLeavesNothingForCmd) {
+// In a cmd window: the screen is cleared whole of what cmd showed before,
+// and a typed line longer than the program's buffer goes with the program
+// whole, none of it left for cmd to run.
+TEST(WineRun, InCmdTheScreenIsClearedAndALongLineLeavesNothing) {
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
   fs::copy_file(KORVANE_WINDOWS_EXE, game + "/korvane.exe");
   terminal_session term({"wine", "cmd"}, game);
   ASSERT_TRUE(term.wait_for([&] { return term.shows("game>") && term.line_editing_off(); }));
+  term.type("echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER\r");
+  ASSERT_TRUE(term.wait_for([&] {
+    for (int r = 1; r <= 25; ++r)
+      if (term.row(r).rfind("EARLIER", 0) == 0) return true;
+    return false;
+  }));
+  ASSERT_TRUE(term.wait_for(
+      [&] { return term.row(term.cursor_row()).find("game>") != std::string::npos; }));
   term.type("korvane.exe\r");
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
+  EXPECT_FALSE(term.shows("EARLIER")) << "what cmd showed is still around the menu";
   term.type("1" + std::string(4200, 'x') + " & echo x> LEAK.TXT\r");
   ASSERT_TRUE(
       term.wait_for([&] { return snapshot(game)["service0.dat"] == standin_service_bytes(2); }));
@@ -300,6 +313,101 @@ TEST(WineRun, TwoRunsAtOnceEndAsOneAfterTheOther) {
     auto after = folded(game);
     EXPECT_TRUE(after == a_then_b || after == b_then_a);
   }
+}
+
+// A load file that must grow, on a file system that is full: "disk full",
+// on both systems alike.
+TEST(WineRun, AFullDiskAsOnLinux) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  temp_dir root;
+  std::map<std::string, run_result> runs;
+  for (const std::string system : {"linux", "windows"}) {
+    std::string disk = root / system;
+    fs::create_directory(disk);
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs '" + disk + "'").c_str()) != 0)
+      GTEST_SKIP() << "no tmpfs could be mounted here";
+    std::string game = disk + "/game";
+    make_standin(game, {});
+    write_file(game + "/me_109g.gl", "");
+    std::system(("dd if=/dev/zero of='" + game + "/filler' bs=4k 2>/dev/null").c_str());
+    started_program p = start_program(
+        system == "linux" ? std::vector<std::string>{KORVANE_BINARY} : windows_program, game);
+    runs[system] = finish_program(p, "2\n");
+    EXPECT_EQ(read_file(game + "/me_109g.gl"), "") << system;
+    EXPECT_EQ(std::system(("umount '" + disk + "'").c_str()), 0);
+  }
+  EXPECT_EQ(runs["linux"].status, 1);
+  EXPECT_EQ(runs["windows"].status, 1);
+  EXPECT_EQ(report_of(runs["linux"].output),
+            "1 of 21 load files were not updated: ME_109G.GL (disk full).");
+  EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
+}
+
+// A file that is itself read-only, as files copied from a CD are. Wine run
+// as root writes it all the same, so the Windows program runs here as
+// another user, with a Wine prefix of that user's own.
+TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  temp_dir root;
+  fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  std::string home = root / "home";
+  fs::create_directory(home);
+  ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+  std::map<std::string, run_result> runs;
+  for (const std::string system : {"linux", "windows"}) {
+    std::string game = root / system;
+    make_standin(game, {});
+    for (const auto& e : fs::recursive_directory_iterator(game))
+      ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    fs::permissions(game + "/me_109g.gl",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> command = {"/usr/bin/setpriv",
+                                        "--reuid=65534",
+                                        "--regid=65534",
+                                        "--clear-groups",
+                                        "/usr/bin/env",
+                                        "HOME=" + home,
+                                        "WINEPREFIX=" + home + "/prefix"};
+    if (system == "linux") command.push_back(KORVANE_BINARY);
+    if (system == "windows")
+      command.insert(command.end(), windows_program.begin() + 1, windows_program.end());
+    started_program p = start_program(command, game);
+    runs[system] = finish_program(p, "2\n");
+  }
+  started_program stop = start_program(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env",
+       "HOME=" + home, "WINEPREFIX=" + home + "/prefix", "wineserver", "-k"},
+      root.path);
+  finish_program(stop, "");
+  EXPECT_EQ(runs["linux"].status, 1);
+  EXPECT_EQ(runs["windows"].status, 1);
+  EXPECT_EQ(report_of(runs["linux"].output),
+            "1 of 21 load files were not updated: ME_109G.GL (read-only).");
+  EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
+}
+
+// The service byte is flushed to the disk: Wine's server makes the flush,
+// so it is traced in a prefix of the test's own, whose server the trace starts.
+TEST(WineRun, TheServiceByteIsFlushed) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) GTEST_SKIP() << "no Wine prefix of the tests' own to copy";
+  temp_dir root;
+  std::string game = root / "game", own = root / "prefix", log = root / "trace";
+  make_standin(game, {});
+  // Linked, not copied: a prefix is hundreds of megabytes.
+  ASSERT_EQ(std::system(("cp -al '" + std::string(prefix) + "' '" + own + "'").c_str()), 0);
+  started_program p =
+      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "strace", "-f", "-y", "-e",
+                     "trace=fsync,fdatasync", "-o", log, "wine", KORVANE_WINDOWS_EXE},
+                    game);
+  run_result run = finish_program(p, "2\n");
+  started_program stop =
+      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "wineserver", "-k"}, game);
+  finish_program(stop, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(read_file(log).find("service0.dat>"), std::string::npos) << read_file(log);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ fi
 
 source tools/need.sh
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
-  wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils
+  wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace
 
 echo "== formatting"
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
