@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -180,5 +181,45 @@ TEST(RunReport, IsShownFromRow22WithTheCursorBelowIt) {
   show_report(failure_log{});
   EXPECT_EQ(fake_console::cursor_row(), 1) << "nothing is written when all was done";
 }
+
+#ifndef _WIN32
+// What a file of the source tree holds, its white space folded to single blanks.
+std::string folded_text(const std::string& path) {
+  std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + path);
+  std::string text, word;
+  while (in >> word) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// The developers' README and the players' README.txt promise the same
+// words as the program says.
+TEST(RunReport, BothReadmesListEveryMessage) {
+  std::vector<std::string> words;
+  for (int i = 0; i < static_cast<int>(file_status::count); ++i) {
+    auto status = static_cast<file_status>(i);
+    // ok says nothing; another run and a name not looked for are told by
+    // messages of their own (the second only by a fault of the program).
+    if (status == file_status::ok || status == file_status::other_run ||
+        status == file_status::not_listed)
+      continue;
+    std::string w = words_of(status);
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    words.push_back(w);
+  }
+  for (const char* m :
+       {"partly updated", "Rosters not switched", "not all put back",
+        "The earlier ger.bak is gone.", "directory", "No service was chosen: nothing was changed.",
+        "This does not look like the game's directory: none of its files is here.",
+        "Another KORVANE run is changing this folder: nothing was changed.",
+        "The game's directory could not be read", "Nothing was changed."})
+    words.push_back(m);
+  for (const char* readme : {"README.md", "doc/README.txt"}) {
+    std::string text = folded_text(readme);
+    ASSERT_FALSE(text.empty()) << readme;
+    for (const std::string& w : words)
+      EXPECT_NE(text.find(w), std::string::npos) << readme << " lacks \"" << w << '"';
+  }
+}
+#endif
 
 }  // namespace

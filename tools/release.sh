@@ -3,7 +3,7 @@
 # Makes the release packages into FOLDER (dist by default), in one go:
 #   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, README.md, korvane.6
 #   korvane_VERSION_amd64.deb             /usr/games/korvane and its man page
-#   korvane-VERSION-windows-x64.zip       korvane.exe and README.txt (CR LF)
+#   korvane-VERSION-windows-x64.zip       korvane.exe and the players' README.txt (CR LF)
 #   SHA256SUMS                            of the three
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +77,7 @@ dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/korvane_${version}_amd64.
 zipdir="korvane-$version-windows-x64"
 mkdir "$stage/$zipdir"
 install -m 0644 "$build/windows/korvane.exe" "$stage/$zipdir/korvane.exe"
-sed 's/$/\r/' README.md >"$stage/$zipdir/README.txt"
+sed 's/$/\r/' doc/README.txt >"$stage/$zipdir/README.txt"
 find "$stage/$zipdir" -exec touch -d "@$epoch" {} +
 (cd "$stage" && zip -qX -r "$dist/$zipdir.zip" "$zipdir")
 

@@ -77,6 +77,14 @@ fi
 echo "-- the zip's korvane.exe runs under Wine"
 unzip -q "$dist/korvane-$version-windows-x64.zip" -d "$work"
 exe="$work/korvane-$version-windows-x64/korvane.exe"
-grep -q $'\r$' "$work/korvane-$version-windows-x64/README.txt" || fail "README.txt lacks CR LF"
+readme="$work/korvane-$version-windows-x64/README.txt"
+grep -q $'\r$' "$readme" || fail "README.txt lacks CR LF"
+# A page for players: it fits a console window and tells nobody how to build.
+if tr -d '\r' <"$readme" | awk 'length > 78 { exit 1 }'; then :; else
+  fail "README.txt has lines over 78 columns"
+fi
+if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
+  fail "README.txt holds build instructions"
+fi
 run_in_standin zip wine "$exe"
 echo "release packages: all checks passed"
