@@ -1,50 +1,118 @@
 #!/usr/bin/env bash
 # tools/release.sh [FOLDER]
-# Makes the release packages into FOLDER (dist by default), in one go:
-#   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, README.md, korvane.6
-#   korvane_VERSION_amd64.deb             /usr/games/korvane and its man page
-#   korvane-VERSION-windows-x64.zip       korvane.exe and the players' README.txt (CR LF)
-#   SHA256SUMS                            of the three
+# Makes the release packages into FOLDER (./dist in the repository by default;
+# a relative FOLDER is taken from where the script is run), in one go:
+#   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, README.md, korvane.6, LICENSE
+#   korvane-VERSION-linux-arm64.tar.gz    the same for 64-bit ARM
+#   korvane-VERSION-macos.tar.gz          one korvane for Intel and Apple silicon Macs
+#                                         (macOS 11 and later), README.md, korvane.6, LICENSE
+#   korvane_VERSION_amd64.deb             /usr/games/korvane, its man page, the licence
+#   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt and LICENSE (CR LF)
+#   SHA256SUMS                            of the five
+# FOLDER is made when it is missing; in one that exists only these six files
+# are replaced, and nothing else in it is touched. Every time stamp is the last
+# commit's (SOURCE_DATE_EPOCH), so two runs on one commit make the same bytes.
+# KORVANE_RELEASE_BUILD names the build folder (build-release by default).
 set -euo pipefail
+called_from=$PWD
 cd "$(dirname "$0")/.."
+top=$PWD
 source tools/need.sh
-need cmake g++ g++-mingw-w64-x86-64 dpkg-dev zip
+need cmake g++ g++-mingw-w64-x86-64 g++-aarch64-linux-gnu dpkg-dev zip llvm binutils
 
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-dist=${1:-dist}
-build=build-release
+dist=${1:-$top/dist}
+case $dist in /*) ;; *) dist=$called_from/$dist ;; esac
+build=${KORVANE_RELEASE_BUILD:-build-release}
+case $build in /*) ;; *) build=$top/$build ;; esac
 jobs=$(nproc)
 
-cmake -S . -B "$build/linux" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_STATIC=ON \
-  -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target korvane
+tarball="korvane-$version-linux-x86_64"
+arm="korvane-$version-linux-arm64"
+mac="korvane-$version-macos"
+debfile="korvane_${version}_amd64.deb"
+zipdir="korvane-$version-windows-x64"
+artefacts=("$tarball.tar.gz" "$arm.tar.gz" "$mac.tar.gz" "$debfile" "$zipdir.zip" SHA256SUMS)
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+# Debian's hardening for the Linux programs: stack protector, fortified
+# calls, read-only relocations bound at start (-z relro -z now).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+hardened() {  # ARCH: the CMake options of a hardened build for that Debian architecture, a line each
+  local flags
+  flags="$(DEB_HOST_ARCH=$1 dpkg-buildflags --get CXXFLAGS) $(DEB_HOST_ARCH=$1 dpkg-buildflags --get CPPFLAGS)"
+  echo "-DCMAKE_BUILD_TYPE=None"
+  # dpkg-buildflags maps the source's path out of the program; the build
+  # folder's goes too, for the build ID, which is a hash of all of it.
+  echo "-DCMAKE_CXX_FLAGS=$flags -ffile-prefix-map=$build=build"
+  echo "-DCMAKE_EXE_LINKER_FLAGS=$(DEB_HOST_ARCH=$1 dpkg-buildflags --get LDFLAGS)"
+}
+configure() {  # NAME CMAKE-OPTION...: configures and builds the program in $build/NAME
+  local name=$1
+  shift
+  cmake -S . -B "$build/$name" -DKORVANE_TESTS=OFF -DKORVANE_WERROR=ON "$@" >/dev/null
+  cmake --build "$build/$name" -j "$jobs" --target korvane
+}
+
+mapfile -t amd64_flags < <(hardened amd64)
+mapfile -t arm64_flags < <(hardened arm64)
+
+configure linux -DKORVANE_STATIC=ON "${amd64_flags[@]}"
 # Debian's own C library, and the C++ runtime within: the package needs libc6 alone.
-cmake -S . -B "$build/debian" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
-  -DKORVANE_STATIC_RUNTIME=ON -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$build/debian" -j "$jobs" --target korvane
-cmake -S . -B "$build/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$build/windows" -j "$jobs" --target korvane
+configure debian -DKORVANE_STATIC_RUNTIME=ON "${amd64_flags[@]}"
+configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC=ON \
+  "${arm64_flags[@]}"
+configure windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+zig=$(KORVANE_ZIG_DIR="$build" tools/zig.sh)
+for cpu in x86_64 aarch64; do
+  configure "macos-$cpu" -DCMAKE_TOOLCHAIN_FILE=cmake/zig-macos.cmake -DKORVANE_ZIG="$zig" \
+    -DKORVANE_MACOS_ARCH="$cpu" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-s
+done
 
 stage="$build/stage"
-rm -rf "$stage" "$dist"
+rm -rf "$stage"
 mkdir -p "$stage" "$dist"
 dist=$(cd "$dist" && pwd)
-# Files in the packages carry the time of the last commit, not of the build.
-epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+for a in "${artefacts[@]}"; do rm -f "$dist/$a"; done
 
-# The Linux tarball.
-tarball="korvane-$version-linux-x86_64"
-mkdir "$stage/$tarball"
-install -m 0755 -s "$build/linux/korvane" "$stage/$tarball/korvane"
-install -m 0644 README.md doc/korvane.6 "$stage/$tarball/"
-tar -C "$stage" --owner=0 --group=0 --numeric-owner --mtime="@$epoch" --sort=name \
-  -czf "$dist/$tarball.tar.gz" "$tarball"
+# A program as Debian's dh_strip leaves it: no symbols, no compiler notes.
+strip_elf() {  # STRIP FILE
+  "$1" --remove-section=.comment --remove-section=.note "$2"
+}
+crlf() {  # FROM TO: a text file with Windows line ends
+  sed 's/$/\r/' "$1" >"$2"
+}
+pack_tar() {  # NAME: $stage/NAME into $dist/NAME.tar.gz
+  find "$stage/$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  tar -C "$stage" --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" --sort=name \
+    -cf - "$1" | gzip -9n >"$dist/$1.tar.gz"
+}
+
+# The Linux tarballs.
+for t in "$tarball:linux:strip" "$arm:arm64:aarch64-linux-gnu-strip"; do
+  IFS=: read -r name from strip <<<"$t"
+  mkdir "$stage/$name"
+  install -m 0755 "$build/$from/korvane" "$stage/$name/korvane"
+  strip_elf "$strip" "$stage/$name/korvane"
+  install -m 0644 README.md doc/korvane.6 LICENSE "$stage/$name/"
+  pack_tar "$name"
+done
+
+# The macOS tarball: one program with both processors' code, linked without
+# symbols (-s: a stripped Mach-O would need signing again). zig signs the
+# arm64 code ad hoc, as Apple silicon requires of every program.
+mkdir "$stage/$mac"
+llvm-lipo-14 -create "$build/macos-x86_64/korvane" "$build/macos-aarch64/korvane" \
+  -output "$stage/$mac/korvane"
+chmod 0755 "$stage/$mac/korvane"
+install -m 0644 README.md doc/korvane.6 LICENSE "$stage/$mac/"
+pack_tar "$mac"
 
 # The Debian package: a game's program goes in /usr/games.
 deb="$stage/deb"
 mkdir -p "$deb/DEBIAN" "$deb/usr/games" "$deb/usr/share/man/man6" "$deb/usr/share/doc/korvane"
-install -m 0755 -s "$build/debian/korvane" "$deb/usr/games/korvane"
+install -m 0755 "$build/debian/korvane" "$deb/usr/games/korvane"
+strip_elf strip "$deb/usr/games/korvane"
 gzip -9n <doc/korvane.6 >"$deb/usr/share/man/man6/korvane.6.gz"
 install -m 0644 doc/copyright "$deb/usr/share/doc/korvane/copyright"
 gzip -9n <doc/changelog >"$deb/usr/share/doc/korvane/changelog.gz"
@@ -70,17 +138,20 @@ Description: prepares a WWII air-combat game's directory for one air service
  and swaps that service's roster in, without losing a roster to a failure
  or a crash.
 CONTROL
-find "$deb" -exec touch -h -d "@$epoch" {} +
-dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/korvane_${version}_amd64.deb" >/dev/null
+(cd "$deb" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+chmod 0644 "$deb/DEBIAN/md5sums"
+find "$deb" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/$debfile" >/dev/null
 
 # The Windows zip.
-zipdir="korvane-$version-windows-x64"
 mkdir "$stage/$zipdir"
 install -m 0644 "$build/windows/korvane.exe" "$stage/$zipdir/korvane.exe"
-sed 's/$/\r/' doc/README.txt >"$stage/$zipdir/README.txt"
-find "$stage/$zipdir" -exec touch -d "@$epoch" {} +
-(cd "$stage" && zip -qX -r "$dist/$zipdir.zip" "$zipdir")
+x86_64-w64-mingw32-strip "$stage/$zipdir/korvane.exe"
+crlf doc/README.txt "$stage/$zipdir/README.txt"
+crlf LICENSE "$stage/$zipdir/LICENSE"
+find "$stage/$zipdir" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$stage" && TZ=UTC zip -qX -r "$dist/$zipdir.zip" "$zipdir")
 
-(cd "$dist" && sha256sum "$tarball.tar.gz" "korvane_${version}_amd64.deb" "$zipdir.zip" >SHA256SUMS)
+(cd "$dist" && sha256sum "${artefacts[@]:0:5}" >SHA256SUMS)
 echo "Release packages of KORVANE $version in $dist:"
-ls -l "$dist"
+(cd "$dist" && ls -l "${artefacts[@]}")

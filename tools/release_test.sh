@@ -2,16 +2,24 @@
 # tools/release_test.sh FOLDER
 # Tries the release packages in FOLDER as a player would: the Debian package
 # installed with dpkg and run from the PATH in a stand-in game directory, then
-# removed; its man page rendered; lintian; the tarball's program static and
-# run; the zip's korvane.exe run under Wine. Needs root for the package.
+# removed; its man page rendered; lintian; the Linux tarballs' programs static
+# and run (the arm64 one under qemu-aarch64); the macOS program's two halves,
+# the arm64 one signed, and the macOS calls linked (no Mac is here to run it);
+# the zip's korvane.exe run under Wine, in a Wine prefix of its own. Then it
+# makes the packages again in a new build folder, beside a file of someone
+# else's, and checks that the bytes are the same and that file is still there.
+# Needs root for the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist=$(cd "$1" && pwd)
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work=$(mktemp -d)
 installed=false
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 cleanup() {
   if $installed; then dpkg -r korvane >/dev/null || true; fi
+  # The Wine server this script started, and the programs it keeps.
+  if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,21 +47,41 @@ run_in_standin() {
 echo "-- checksums"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 
-echo "-- the tarball's program is static and runs"
-tar -C "$work" -xzf "$dist/korvane-$version-linux-x86_64.tar.gz"
-bin="$work/korvane-$version-linux-x86_64/korvane"
-if readelf -l "$bin" | grep -q INTERP; then fail "the tarball's korvane is linked dynamically"; fi
-for f in README.md korvane.6; do
-  [ -f "$work/korvane-$version-linux-x86_64/$f" ] || fail "the tarball lacks $f"
+for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
+  IFS=: read -r kind emulator <<<"$t"
+  echo "-- the $kind tarball's program is static and runs${emulator:+ under $emulator}"
+  tar -C "$work" -xzf "$dist/korvane-$version-$kind.tar.gz"
+  folder="$work/korvane-$version-$kind"
+  if readelf -l "$folder/korvane" | grep -q INTERP; then fail "the $kind korvane is linked dynamically"; fi
+  for f in README.md korvane.6 LICENSE; do
+    [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
+  done
+  run_in_standin "$kind" $emulator "$folder/korvane"
 done
-run_in_standin tarball "$bin"
+
+echo "-- the macOS tarball: both processors, the arm64 code signed, the macOS calls linked"
+tar -C "$work" -xzf "$dist/korvane-$version-macos.tar.gz"
+mac="$work/korvane-$version-macos"
+for f in korvane README.md korvane.6 LICENSE; do [ -f "$mac/$f" ] || fail "the macOS tarball lacks $f"; done
+[ "$(llvm-lipo-14 -archs "$mac/korvane" | xargs)" = "x86_64 arm64" ] || fail "the macOS program is not x86_64 and arm64"
+for cpu in x86_64 arm64; do
+  llvm-lipo-14 -thin "$cpu" "$mac/korvane" -output "$work/mac-$cpu"
+  calls=$(llvm-nm-14 -u "$work/mac-$cpu")
+  # The exclusive rename, the full flush (fcntl F_FULLFSYNC) and the lock.
+  for call in _renameatx_np _fcntl _flock; do
+    grep -qx "$call" <<<"$calls" || fail "the macOS $cpu program does not call $call"
+  done
+  llvm-otool-14 -l "$work/mac-$cpu" | grep -q "minos 11.0" || fail "the macOS $cpu program is not for macOS 11"
+done
+llvm-otool-14 -l "$work/mac-arm64" | grep -q LC_CODE_SIGNATURE || fail "the arm64 program is not signed"
 
 echo "-- lintian"
-lintian --fail-on error,warning "$dist/korvane_${version}_amd64.deb"
+lintian --pedantic --fail-on error,warning,info,pedantic "$dist/korvane_${version}_amd64.deb"
 
 echo "-- the man page renders"
 man_text=$(MANWIDTH=80 man -l "$work/korvane-$version-linux-x86_64/korvane.6" 2>"$work/man.err")
 [ ! -s "$work/man.err" ] || fail "man: $(cat "$work/man.err")"
+if awk 'length > 80 { exit 1 }' <<<"$man_text"; then :; else fail "the man page is wider than 80 columns"; fi
 for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" DIAGNOSTICS NOTES; do
   grep -q "^$section" <<<"$man_text" || fail "the man page has no $section"
 done
@@ -62,7 +90,7 @@ if [ "$(id -u)" = 0 ]; then
   echo "-- the Debian package installs, runs from the PATH, and goes again"
   dpkg -i "$dist/korvane_${version}_amd64.deb" >/dev/null
   installed=true
-  # Debian puts /usr/games on every user's PATH.
+  # Debian puts /usr/games on ordinary users' PATH, not on root's.
   PATH="$PATH:/usr/games"
   [ "$(command -v korvane)" = /usr/games/korvane ] || fail "korvane is not on the PATH"
   run_in_standin deb korvane
@@ -77,6 +105,8 @@ fi
 echo "-- the zip's korvane.exe runs under Wine"
 unzip -q "$dist/korvane-$version-windows-x64.zip" -d "$work"
 exe="$work/korvane-$version-windows-x64/korvane.exe"
+[ -f "$work/korvane-$version-windows-x64/LICENSE" ] || fail "the zip lacks LICENSE"
+if objdump -h "$exe" | grep -q '\.debug'; then fail "korvane.exe carries debug sections"; fi
 readme="$work/korvane-$version-windows-x64/README.txt"
 grep -q $'\r$' "$readme" || fail "README.txt lacks CR LF"
 # A page for players: it fits a console window and tells nobody how to build.
@@ -86,5 +116,17 @@ fi
 if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
   fail "README.txt holds build instructions"
 fi
+wineboot --init 2>/dev/null
 run_in_standin zip wine "$exe"
+
+echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
+again="$work/again"
+mkdir "$again"
+echo mine >"$again/notes.txt"
+# A relative folder is taken from where the script is run.
+release="$PWD/tools/release.sh"
+(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" "$release" again >/dev/null)
+[ "$(cat "$again/notes.txt" 2>/dev/null)" = mine ] || fail "release.sh touched a file it did not make"
+cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
+  fail "two builds differ: $(diff "$dist/SHA256SUMS" "$again/SHA256SUMS" | tr '\n' ' ')"
 echo "release packages: all checks passed"
