@@ -260,6 +260,10 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
   // ten times as much, and the builds without them explore the same states.
   GTEST_SKIP() << "the crash states are explored by the builds without sanitizers";
 #endif
+#ifdef KORVANE_EMULATED
+  // Likewise under an emulator, where a case takes two minutes or more.
+  GTEST_SKIP() << "the crash states are explored by the native builds";
+#endif
   // The run that a crash cuts short, and the ordinary runs before and after it.
   recorder ordinary(GetParam().always);
   recorder failing(std::string(GetParam().always) + ";" + GetParam().first_run);

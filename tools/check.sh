@@ -2,9 +2,10 @@
 # Installs what the tests need when it is missing, then builds KORVANE and runs
 # every test: as built normally, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the system's own exclusive rename left out
-# (the POSIX code as it builds beyond Linux), and as a Windows program under
-# Wine, with the Windows program's whole runs compared with the Linux one's;
-# last, it makes the release packages and installs and runs them. Compiler
+# (the POSIX code as it builds beyond Linux), as a Windows program under
+# Wine, with the Windows program's whole runs compared with the Linux one's,
+# and as a 64-bit ARM program under qemu-aarch64; last, it makes the release
+# packages (the macOS one among them) and installs and runs them. Compiler
 # warnings are errors throughout, and the code must be formatted.
 #
 #   tools/check.sh           everything, as CI runs it
@@ -35,7 +36,8 @@ fi
 
 source tools/need.sh
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
-  wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace
+  wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
+  g++-aarch64-linux-gnu qemu-user llvm
 
 echo "== formatting"
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
@@ -61,6 +63,25 @@ run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKO
 
 echo "== windows tests under Wine"
 ctest --test-dir "$out/windows" --output-on-failure
+
+# The arm64 tests link Debian's arm64 GoogleTest and libvterm, installed beside
+# the machine's own; the programs they start run under qemu-aarch64 by way of
+# the kernel's binfmt_misc, as Debian's qemu-user-binfmt would set it up.
+echo "== arm64 build, its tests under qemu-aarch64"
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+  $sudo apt-get update
+fi
+need libgtest-dev:arm64 libvterm-dev:arm64 libstdc++6:arm64
+binfmt=/proc/sys/fs/binfmt_misc
+[ -e "$binfmt/register" ] || $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
+[ -e "$binfmt/qemu-aarch64" ] ||
+  printf '%s' ':qemu-aarch64:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-aarch64:' |
+  $sudo tee "$binfmt/register" >/dev/null
+run_variant arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_SANITIZE=OFF \
+  -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE=
 
 echo "== release packages"
 tools/release.sh "$out/dist"
