@@ -19,7 +19,7 @@
 #define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameatx_np_checked(dir, from, to)
 #define KORVANE_CHECK_FIRST
 #elif defined(__FreeBSD__) && defined(AT_RENAME_NOREPLACE)
-// FreeBSD 15 and later.
+// FreeBSD after 15.0 (15.1 and the development branch).
 #define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameat2(dir, from, dir, to, AT_RENAME_NOREPLACE)
 #endif
 
