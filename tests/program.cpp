@@ -156,12 +156,16 @@ std::map<std::string, std::string> one_after_the_other(const std::string& dir,
 }
 
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
-                                      run_result* result) {
+                                      run_result* result, const std::string& fail_rules) {
   temp_dir logs;
   std::string log = logs / "ops.log";
-  run_result run = run_program(KORVANE_BINARY, dir, input,
-                               {"LD_PRELOAD=" RECORD_OPS, "KORVANE_OPS_LOG=" + log,
-                                "ASAN_OPTIONS=verify_asan_link_order=0"});
+  std::vector<std::string> environment = {"LD_PRELOAD=" RECORD_OPS, "KORVANE_OPS_LOG=" + log,
+                                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+  if (!fail_rules.empty()) {
+    environment[0] = "LD_PRELOAD=" FAIL_OPS ":" RECORD_OPS;
+    environment.push_back("KORVANE_FAIL=" + fail_rules);
+  }
+  run_result run = run_program(KORVANE_BINARY, dir, input, environment);
   if (result) *result = run;
   std::vector<std::string> lines;
   std::ifstream in(log);

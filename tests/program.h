@@ -47,9 +47,11 @@ run_result run_read_only(const std::string& command, const std::string& game,
                          const std::string& after = "true");
 
 // Runs the program in `dir` under the recorder of its file operations
-// (tests/record_ops.cpp), and returns what it recorded, a line each.
+// (tests/record_ops.cpp), and returns what it recorded, a line each; with
+// `fail_rules`, under tests/fail_ops.cpp too, whose failed calls go unrecorded.
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,
-                                      run_result* result = nullptr);
+                                      run_result* result = nullptr,
+                                      const std::string& fail_rules = "");
 
 // A stand-in at `game` whose byte, active and saved rosters and backups are
 // drawn from `random`.

@@ -211,22 +211,27 @@ TEST_P(ScreenTest, ALetterOutsideAsciiIsAnInvalidChoice) {
 
 // What follows the choice on the typed line goes with the program: the shell
 // that started it finds nothing left to read.
+// Whatever its length, up to what a terminal holds of a line (4,095
+// characters), the rest of the line goes with the program.
 TEST_P(ScreenTest, TheRestOfTheTypedLineIsNotLeftForTheShell) {
-  std::vector<std::string> shell = {
-      "/bin/bash", "-c",
-      "\"$@\"; read -t 2 rest && echo \"REMAINED[$rest]\" || echo NOTHING-REMAINED", "sh"};
-  for (const std::string& word : command()) shell.push_back(word);
-  terminal_session term(shell, game);
-  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
-  term.type("1echo LEFTOVER\r");
-  if (GetParam().closes_on_enter) {
-    ASSERT_TRUE(term.wait_for([&] { return term.row(25) == at(1, close_prompt); }));
-    term.type("\r");
+  for (size_t filler : {0, 4000}) {
+    SCOPED_TRACE(std::to_string(filler) + " characters more");
+    std::vector<std::string> shell = {
+        "/bin/bash", "-c",
+        "\"$@\"; read -t 2 rest && echo \"REMAINED[$rest]\" || echo NOTHING-REMAINED", "sh"};
+    for (const std::string& word : command()) shell.push_back(word);
+    terminal_session term(shell, game);
+    ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+    term.type("1" + std::string(filler, 'x') + "echo LEFTOVER\r");
+    if (GetParam().closes_on_enter) {
+      ASSERT_TRUE(term.wait_for([&] { return term.row(25) == at(1, close_prompt); }));
+      term.type("\r");
+    }
+    EXPECT_TRUE(term.wait_for([&] { return term.shows("REMAINED"); }));
+    EXPECT_TRUE(term.shows("NOTHING-REMAINED"));
+    EXPECT_FALSE(term.shows("REMAINED[")) << "the shell read what followed the choice";
+    EXPECT_EQ(term.wait_exit(), 0);
   }
-  EXPECT_TRUE(term.wait_for([&] { return term.shows("REMAINED"); }));
-  EXPECT_TRUE(term.shows("NOTHING-REMAINED"));
-  EXPECT_FALSE(term.shows("REMAINED[")) << "the shell read what followed the choice";
-  EXPECT_EQ(term.wait_exit(), 0);
 }
 
 }  // namespace

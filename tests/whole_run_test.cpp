@@ -151,6 +151,35 @@ TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
   EXPECT_EQ(roster_steps, expected);
 }
 
+// A switch refused before anything moved, or undone after a failure, still
+// takes the run's last renames (the gauge files', the undo's) to the disk.
+TEST(WholeRun, ARefusedOrUndoneSwitchStillFlushesTheDirectoryLast) {
+  const struct {
+    const char* what;
+    int service_byte;
+    const char* fail;
+  } cases[] = {{"refused: an unknown service byte", 7, ""},
+               {"undone: the byte cannot be written", 2, "write service0.dat EIO"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {.service_byte = c.service_byte});
+    run_result run;
+    std::vector<std::string> ops = recorded_run(game, "1\n", &run, c.fail);
+    EXPECT_EQ(run.status, 1);
+    size_t last_move = 0, last_sync = 0;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i].rfind("rename ", 0) == 0 || ops[i].rfind("link ", 0) == 0 ||
+          ops[i].rfind("unlink ", 0) == 0)
+        last_move = i + 1;
+      if (ops[i] == "sync .") last_sync = i + 1;
+    }
+    EXPECT_GT(last_move, 0u) << "the gauge files were to move";
+    EXPECT_GT(last_sync, last_move);
+  }
+}
+
 TEST(WholeRun, TheSameChoiceTwiceChangesNothingMore) {
   temp_dir root;
   std::string game = root / "game";
@@ -378,6 +407,21 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       EXPECT_EQ(slot(b25, 3), slot(b25_before, 3));
     }
   }
+}
+
+// A signal held through the run ends it only once the report is on the screen.
+TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  started_program p =
+      start_program({KORVANE_BINARY}, game, failing("write b25_d.gl EIO 1;slow service0.dat 300"));
+  ASSERT_EQ(write(p.input, "3\n", 2), 2);
+  usleep(100000);
+  kill(p.pid, SIGTERM);
+  run_result run = finish_program(p, "");
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(report_of(run.output), "1 of 21 load files were not updated: B25_D.GL (I/O error).");
 }
 
 // An interrupt from the choice on waits for the file steps: a run is either
