@@ -152,13 +152,7 @@ TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
     const char* a = menu_keys[random() % 3];
     const char* b = menu_keys[random() % 3];
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    auto a_then_b = one_after_the_other(game, scratch.path, a, b);
-    auto b_then_a = one_after_the_other(game, scratch.path, b, a);
-    two_runs runs = run_two_at_once({KORVANE_BINARY}, game, a, game, b, environment());
-    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
-    EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
-    auto after = snapshot(game);
-    EXPECT_TRUE(after == a_then_b || after == b_then_a);
+    expect_one_after_the_other(game, scratch.path, a, b, environment());
   }
 }
 

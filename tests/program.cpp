@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +155,19 @@ std::map<std::string, std::string> one_after_the_other(const std::string& dir,
   if (!first.empty()) run_program(KORVANE_BINARY, copy, first);
   if (!second.empty()) run_program(KORVANE_BINARY, copy, second);
   return snapshot(copy);
+}
+
+bool expect_one_after_the_other(const std::string& game, const std::string& scratch,
+                                const std::string& first, const std::string& second,
+                                const std::vector<std::string>& environment) {
+  auto first_then_second = one_after_the_other(game, scratch, first, second);
+  auto second_then_first = one_after_the_other(game, scratch, second, first);
+  two_runs runs = run_two_at_once({KORVANE_BINARY}, game, first, game, second, environment);
+  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+  EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
+  auto after = snapshot(game);
+  EXPECT_TRUE(after == first_then_second || after == second_then_first);
+  return after == first_then_second && first_then_second != second_then_first;
 }
 
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,

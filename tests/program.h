@@ -79,6 +79,14 @@ std::map<std::string, std::string> one_after_the_other(const std::string& dir,
                                                        const std::string& first,
                                                        const std::string& second);
 
+// Runs the built program twice at once in `game`, with `first` and `second`
+// typed, and expects the folder to end as one run after the other leaves it,
+// in either order, both having done all their work. Returns whether the
+// first given its choice was the first to run, where the order shows.
+bool expect_one_after_the_other(const std::string& game, const std::string& scratch,
+                                const std::string& first, const std::string& second,
+                                const std::vector<std::string>& environment);
+
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 

@@ -32,44 +32,34 @@ TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
     const char* a = menu_keys[random() % 3];
     const char* b = menu_keys[random() % 3];
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    auto a_then_b = one_after_the_other(game, root.path, a, b);
-    auto b_then_a = one_after_the_other(game, root.path, b, a);
-
-    two_runs runs = run_two_at_once({KORVANE_BINARY}, game, a, game, b, {});
-    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
-    EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
-    auto after = snapshot(game);
-    EXPECT_TRUE(after == a_then_b || after == b_then_a);
-    first_ran_first += after == a_then_b && a_then_b != b_then_a;
+    first_ran_first += expect_one_after_the_other(game, root.path, a, b, {});
   }
   std::printf("the first released ran first in %d of %d trials\n", first_ran_first, trials);
 }
 
 // One run held inside its roster step, after its byte is written and before
-// the chosen roster is made active, while the other starts.
-TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherWaiting) {
-  temp_dir root;
-  std::string game = root / "game";
-  make_standin(game, {});
-  auto expected = one_after_the_other(game, root.path, "2\n", "1\n");
-  two_runs runs =
-      run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "1\n", slowed("roster.brt", 1500), 500);
-  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
-  EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
-  EXPECT_EQ(snapshot(game), expected);
-}
-
-TEST(TwoRuns, ARunThatWaitsTooLongChangesNothingAndSaysSo) {
-  temp_dir root;
-  std::string game = root / "game";
-  make_standin(game, {});
-  auto expected = one_after_the_other(game, root.path, "2\n", "");
-  two_runs runs =
-      run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "3\n", slowed("roster.brt", 6500), 300);
-  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
-  EXPECT_EQ(runs.second.status, 1);
-  EXPECT_EQ(report_of(runs.second.output), another_run);
-  EXPECT_EQ(snapshot(game), expected);
+// the chosen roster is made active, while the other starts: the other waits
+// for it, or after five seconds changes nothing and says so.
+TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherOut) {
+  const struct {
+    int held_ms;
+    int second_status;
+    const char* second_report;
+    const char* second_keys_after;  // what the second run adds to the first's work
+  } cases[] = {{1500, 0, "", "1\n"}, {6500, 1, another_run, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("held " + std::to_string(c.held_ms) + " ms");
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    auto expected = one_after_the_other(game, root.path, "2\n", c.second_keys_after);
+    two_runs runs = run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "1\n",
+                                    slowed("roster.brt", c.held_ms), 300);
+    EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+    EXPECT_EQ(runs.second.status, c.second_status);
+    EXPECT_EQ(report_of(runs.second.output), c.second_report);
+    EXPECT_EQ(snapshot(game), expected);
+  }
 }
 
 }  // namespace

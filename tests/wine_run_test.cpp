@@ -354,6 +354,13 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   std::string home = root / "home";
   fs::create_directory(home);
   ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv",
+                                              "--reuid=65534",
+                                              "--regid=65534",
+                                              "--clear-groups",
+                                              "/usr/bin/env",
+                                              "HOME=" + home,
+                                              "WINEPREFIX=" + home + "/prefix"};
   std::map<std::string, run_result> runs;
   for (const std::string system : {"linux", "windows"}) {
     std::string game = root / system;
@@ -363,23 +370,16 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
     ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
     fs::permissions(game + "/me_109g.gl",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> command = {"/usr/bin/setpriv",
-                                        "--reuid=65534",
-                                        "--regid=65534",
-                                        "--clear-groups",
-                                        "/usr/bin/env",
-                                        "HOME=" + home,
-                                        "WINEPREFIX=" + home + "/prefix"};
+    std::vector<std::string> command = as_nobody;
     if (system == "linux") command.push_back(KORVANE_BINARY);
     if (system == "windows")
       command.insert(command.end(), windows_program.begin() + 1, windows_program.end());
     started_program p = start_program(command, game);
     runs[system] = finish_program(p, "2\n");
   }
-  started_program stop = start_program(
-      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env",
-       "HOME=" + home, "WINEPREFIX=" + home + "/prefix", "wineserver", "-k"},
-      root.path);
+  std::vector<std::string> stop_server = as_nobody;
+  stop_server.insert(stop_server.end(), {"wineserver", "-k"});
+  started_program stop = start_program(stop_server, root.path);
   finish_program(stop, "");
   EXPECT_EQ(runs["linux"].status, 1);
   EXPECT_EQ(runs["windows"].status, 1);
