@@ -12,7 +12,8 @@
 # FOLDER is made when it is missing; in one that exists only these six files
 # are replaced, and nothing else in it is touched. Every time stamp is the last
 # commit's (SOURCE_DATE_EPOCH), so two runs on one commit make the same bytes.
-# KORVANE_RELEASE_BUILD names the build folder (build-release by default).
+# KORVANE_RELEASE_BUILD names the build folder (build-release by default), and
+# KORVANE_ZIG_DIR where zig is kept (the build folder by default).
 set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")/.."
@@ -63,7 +64,7 @@ configure debian -DKORVANE_STATIC_RUNTIME=ON "${amd64_flags[@]}"
 configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC=ON \
   "${arm64_flags[@]}"
 configure windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
-zig=$(KORVANE_ZIG_DIR="$build" tools/zig.sh)
+zig=$(KORVANE_ZIG_DIR="${KORVANE_ZIG_DIR:-$build}" tools/zig.sh)
 for cpu in x86_64 aarch64; do
   configure "macos-$cpu" -DCMAKE_TOOLCHAIN_FILE=cmake/zig-macos.cmake -DKORVANE_ZIG="$zig" \
     -DKORVANE_MACOS_ARCH="$cpu" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-s

@@ -125,7 +125,9 @@ mkdir "$again"
 echo mine >"$again/notes.txt"
 # A relative folder is taken from where the script is run.
 release="$PWD/tools/release.sh"
-(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" "$release" again >/dev/null)
+# The same zig as before: it is the compiler, not something built.
+(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" \
+  KORVANE_ZIG_DIR="${KORVANE_ZIG_DIR:-$PWD/build-release}" "$release" again >/dev/null)
 [ "$(cat "$again/notes.txt" 2>/dev/null)" = mine ] || fail "release.sh touched a file it did not make"
 cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
   fail "two builds differ: $(diff "$dist/SHA256SUMS" "$again/SHA256SUMS" | tr '\n' ' ')"
