@@ -9,8 +9,10 @@
 # warnings are errors throughout, and the code must be formatted.
 #
 #   tools/check.sh           everything, as CI runs it
-#   tools/check.sh --quick   the Linux build and its tests alone: no Wine, no
-#                            sanitizers, no packages, nothing installed
+#   tools/check.sh --quick   the Linux build and its tests alone, and the
+#                            Windows program compiled where the cross compiler
+#                            is installed: no Wine, no sanitizers, no
+#                            packages, nothing installed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +33,15 @@ run_variant() {  # NAME CMAKE-OPTION...
 
 if $quick; then
   run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE=
+  # A change to the Windows code must at least build.
+  if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    echo "== windows build (compiled, not run)"
+    cmake -S . -B "$out/windows-quick" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON -DKORVANE_TESTS=OFF >/dev/null
+    cmake --build "$out/windows-quick" -j "$jobs"
+  else
+    echo "== windows build skipped: no x86_64-w64-mingw32-g++-posix here"
+  fi
   exit 0
 fi
 
