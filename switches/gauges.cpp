@@ -13,17 +13,11 @@ void rename_gauge(game_dir& dir, failure_log& report, const char* from, const ch
 }
 
 void put_metric_in_place(game_dir& dir, failure_log& report) {
-  rename_gauge(dir, report, "gaoil.bm", "gaoil.bmp");
-  rename_gauge(dir, report, "gaflap.bm", "gaflap.bmp");
-  rename_gauge(dir, report, "gatlg.bm", "gatlg.bmp");
-  rename_gauge(dir, report, "gaugemap.da", "gaugemap.dat");
+  for (const gauge_file& g : gauge_files) rename_gauge(dir, report, g.parked, g.active);
 }
 
 void park_metric(game_dir& dir, failure_log& report) {
-  rename_gauge(dir, report, "gaoil.bmp", "gaoil.bm");
-  rename_gauge(dir, report, "gaflap.bmp", "gaflap.bm");
-  rename_gauge(dir, report, "gatlg.bmp", "gatlg.bm");
-  rename_gauge(dir, report, "gaugemap.dat", "gaugemap.da");
+  for (const gauge_file& g : gauge_files) rename_gauge(dir, report, g.active, g.parked);
 }
 
 }  // namespace
@@ -38,6 +32,7 @@ void standard_or_metric(side flying_for, game_dir& dir, failure_log& report) {
 
 bool know_gauge_files(game_dir& dir) {
   bool known = true;
-  for (const char* name : gauge_names) known = know_name(dir, name) && known;
+  for (const gauge_file& g : gauge_files)
+    known = know_name(dir, g.parked) && know_name(dir, g.active) && known;
   return known;
 }

@@ -10,10 +10,16 @@
 // rename with nothing to do is the normal course; other refusals are reported.
 void standard_or_metric(side flying_for, game_dir& dir, failure_log& report);
 
-// The eight names a gauge file can have.
-inline constexpr const char* gauge_names[] = {"gaoil.bmp",    "gaoil.bm",   "gaflap.bmp",
-                                              "gaflap.bm",    "gatlg.bmp",  "gatlg.bm",
-                                              "gaugemap.dat", "gaugemap.da"};
+// Each gauge file of the metric set under its two names: parked, and active
+// (in use by the game). A fifth file is one more row.
+struct gauge_file {
+  const char* parked;
+  const char* active;
+};
+inline constexpr gauge_file gauge_files[] = {{"gaoil.bm", "gaoil.bmp"},
+                                             {"gaflap.bm", "gaflap.bmp"},
+                                             {"gatlg.bm", "gatlg.bmp"},
+                                             {"gaugemap.da", "gaugemap.dat"}};
 // Makes them known to the directory view; returns whether it took them all.
 bool know_gauge_files(game_dir& dir);
 
