@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct load_case {
 };
 
 // clang-format off
-const load_case loads[21] = {
+const load_case loads[] = {
   {"me_109g.gl", {300, 200}, {100, 66}},
   {"me_109k.gl", {220, 65}, {73, 21}},
   {"fw_190a.gl", {400, 188}, {133, 62}},
@@ -43,6 +44,7 @@ const load_case loads[21] = {
   {"b24_j.gl", {166, 166, 166, 166, 166, 166}, {500, 500, 500, 500, 500, 500}},
 };
 // clang-format on
+static_assert(std::size(loads) == std::size(ac_records), "a row for every aircraft");
 
 class GunLoadsTest : public TempGameTest {
  protected:
@@ -72,7 +74,7 @@ TEST_F(GunLoadsTest, WritesEverySlotForEachAllianceAndNothingElse) {
     SCOPED_TRACE(code);
     failure_log report = run(code);
     EXPECT_EQ(report.count, 0);
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(loads)); ++i) {
       const auto& slots =
           std::strcmp(code, "GER") == 0 ? loads[i].axis_player : loads[i].allied_player;
       EXPECT_EQ(get(loads[i].file), patched(i, slots)) << loads[i].file;
@@ -89,7 +91,7 @@ TEST_F(GunLoadsTest, ASecondRunChangesNothingAndBothAlliedServicesAgree) {
   run("BRT");
   run("USA");
   EXPECT_EQ(entries(), after_brt);
-  for (int i = 0; i < 21; ++i) EXPECT_EQ(get(loads[i].file), first[static_cast<size_t>(i)]);
+  for (size_t i = 0; i < std::size(loads); ++i) EXPECT_EQ(get(loads[i].file), first[i]);
 }
 
 TEST_F(GunLoadsTest, UpperCaseNamesAreWrittenInPlace) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_fake.h"
+#include "console_fake.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/choose_side.h"
-#include "platform/console_fake.h"
+#include "console_fake.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_fake.h"
+#include "console_fake.h"
 
 namespace {
 

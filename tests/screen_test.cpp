@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -140,41 +141,44 @@ TEST_P(ScreenTest, EnterAloneAsksAgain) {
   EXPECT_EQ(term.row(20), at(20, invalid));
 }
 
-TEST_P(ScreenTest, CtrlDAtThePromptEndsWithNothingChanged) {
-  if (GetParam().end_of_input.empty()) GTEST_SKIP() << "no end-of-file key to type here";
-  auto before = snapshot(game);
-  terminal_session term(command(), game);
-  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
-  term.type(GetParam().end_of_input);
-  EXPECT_EQ(term.wait_exit(), 2);
-  EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
-  EXPECT_EQ(term.cursor_column(), 1);
-  EXPECT_EQ(term.cursor_row(), 23);
-  EXPECT_EQ(snapshot(game), before);
-}
-
-TEST_P(ScreenTest, CtrlCAtThePromptEndsAtOnceWithNothingChanged) {
-  auto before = snapshot(game);
-  terminal_session term(command(), game);
-  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
-  term.type("2");
-  term.interrupt();
-  int status = term.wait_exit();
-  EXPECT_NE(status, -1) << "the program did not end";
-  if (GetParam().interrupted != -1) {
-    EXPECT_EQ(status, GetParam().interrupted);
+// Ctrl-D, Ctrl-C and a hang-up at the prompt each end the program with
+// nothing changed: end of input says so below the menu and exits 2, Ctrl-C
+// ends with the status an interrupted program has.
+TEST_P(ScreenTest, AnEndAtThePromptChangesNothing) {
+  enum class ending { end_of_input, interrupt, hang_up };
+  const struct {
+    const char* what;
+    const char* typed;  // before the end
+    ending how;
+  } cases[] = {{"Ctrl-D", "", ending::end_of_input},
+               {"Ctrl-C", "2", ending::interrupt},
+               {"a hang-up", "1", ending::hang_up}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.how == ending::end_of_input && GetParam().end_of_input.empty()) {
+      std::printf("skipped %s: no end-of-file key to type here\n", c.what);
+      continue;
+    }
+    auto before = snapshot(game);
+    terminal_session term(command(), game);
+    ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+    term.type(c.typed);
+    if (c.how == ending::end_of_input) term.type(GetParam().end_of_input);
+    if (c.how == ending::interrupt) term.interrupt();
+    if (c.how == ending::hang_up) term.hang_up();
+    int status = term.wait_exit();
+    EXPECT_NE(status, -1) << "the program did not end";
+    if (c.how == ending::end_of_input) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
+      EXPECT_EQ(term.cursor_column(), 1);
+      EXPECT_EQ(term.cursor_row(), 23);
+    }
+    if (c.how == ending::interrupt && GetParam().interrupted != -1) {
+      EXPECT_EQ(status, GetParam().interrupted);
+    }
+    EXPECT_EQ(snapshot(game), before);
   }
-  EXPECT_EQ(snapshot(game), before);
-}
-
-TEST_P(ScreenTest, AHangUpAtThePromptEndsWithNothingChanged) {
-  auto before = snapshot(game);
-  terminal_session term(command(), game);
-  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
-  term.type("1");
-  term.hang_up();
-  EXPECT_NE(term.wait_exit(), -1) << "the program did not end";
-  EXPECT_EQ(snapshot(game), before);
 }
 
 TEST_P(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "aircraft/ac_data.h"
 #include "program.h"
 #include "standin.h"
 
@@ -80,6 +81,7 @@ TEST(WholeRun, EachServiceEndToEnd) {
       temp_dir root;
       std::string game = root / "game";
       make_standin(game, {.upper_case = upper});
+      size_t files_before = snapshot(game).size();
       run_result run = run_program(KORVANE_BINARY, game, c.key);
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.output.find("\x1b[22;1H"), std::string::npos) << "no report";
@@ -98,7 +100,7 @@ TEST(WholeRun, EachServiceEndToEnd) {
       for (const auto& n : c.gone) EXPECT_EQ(file(n).rfind("(missing", 0), 0u) << n;
       EXPECT_EQ(file("roster.dat"), c.active_roster);
       EXPECT_EQ(file("service0.dat"), standin_service_bytes(c.service_byte));
-      EXPECT_EQ(after.size(), 21u + 4u + 1u + 3u);
+      EXPECT_EQ(after.size(), files_before) << "no file made, none lost";
     }
   }
 }
@@ -142,7 +144,9 @@ TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
     }
   }
   EXPECT_EQ(listings, 1);
-  EXPECT_EQ(slot_writes, 16 * 2 + 3 + 4 * 6);
+  int slots = 0;
+  for (const ac_data& r : ac_records) slots += r.total_num_of_guns;
+  EXPECT_EQ(slot_writes, slots);
   // The stand-in's gauge files are parked already: a run for the RAF leaves them.
   const std::vector<std::string> expected = {
       "move roster.dat roster.ger", "sync .", "write service0.dat 6 1", "sync service0.dat",

@@ -1,4 +1,4 @@
-#include "platform/console_fake.h"
+#include "console_fake.h"
 
 #include <string>
 #include <vector>

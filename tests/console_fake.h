@@ -1,5 +1,5 @@
-#ifndef KORVANE_PLATFORM_CONSOLE_FAKE_H
-#define KORVANE_PLATFORM_CONSOLE_FAKE_H
+#ifndef KORVANE_TESTS_CONSOLE_FAKE_H
+#define KORVANE_TESTS_CONSOLE_FAKE_H
 
 // An 80x25 console in memory, linked into unit tests in place of the real one.
 
