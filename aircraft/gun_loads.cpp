@@ -19,12 +19,10 @@ bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_
 
 void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_records,
                game_dir& dir, failure_log& report) {
-  char side[4] = "";  // the player's alliance
-  if (std::strcmp(flying_for.fly_for, "GER") == 0) std::strcpy(side, "AX");
-  if (std::strcmp(flying_for.fly_for, "BRT") == 0) std::strcpy(side, "AL");
-  if (std::strcmp(flying_for.fly_for, "USA") == 0) std::strcpy(side, "AL");
+  const service_facts* service = service_of(flying_for);
   // No service, no alliance: every aircraft would count as the enemy's.
-  if (side[0] == '\0') return;
+  if (!service) return;
+  const char* side = service->alliance;  // the player's
 
   if (number_of_records > 0) report.load_files += number_of_records;
   for (std::int16_t i = 0; i < number_of_records; ++i) {

@@ -18,8 +18,8 @@ void say_no_choice() {
 }  // namespace
 
 // The screen's texts are the players' own, misspellings ("corsponding",
-// "Agian") kept. The loop runs on a flag that each branch sets, and each key
-// has a test of its own, none of them an else, as the program always had.
+// "Agian") kept. The loop runs on a flag that each branch sets, as the
+// program always had; the menu and its keys are the services' table's.
 side choose_side(side to) {
   std::int16_t test = 1;
   signed char selection;
@@ -33,12 +33,11 @@ side choose_side(side to) {
   put_text("by: Vintrel");
   gotoxy(9, 10);
   put_text("Select the corsponding number of the Service you wish to fly for.");
-  gotoxy(20, 12);
-  put_text("1)  Fly for the Luftwaffe\n");
-  gotoxy(20, 13);
-  put_text("2)  Fly for the Royal Air Force\n");
-  gotoxy(20, 14);
-  put_text("3)  Fly for the United States Army Air Force\n");
+  int row = 12;
+  for (const service_facts& f : services) {
+    gotoxy(20, row++);
+    put_text(f.menu);
+  }
 
   while (test == 1) {
     gotoxy(20, 16);
@@ -52,19 +51,12 @@ side choose_side(side to) {
     selection = static_cast<signed char>(key);
     gotoxy(20, 18);
     clreol();
-    if (selection == '1') {
-      std::strcpy(to.fly_for, "GER");
+    for (const service_facts& f : services) {
+      if (selection != f.key) continue;
+      std::strcpy(to.fly_for, f.fly_for);
       test = 0;
     }
-    if (selection == '2') {
-      std::strcpy(to.fly_for, "BRT");
-      test = 0;
-    }
-    if (selection == '3') {
-      std::strcpy(to.fly_for, "USA");
-      test = 0;
-    }
-    if (selection != '1' && selection != '2' && selection != '3') {
+    if (test == 1) {
       gotoxy(20, 20);
       put_text("[ INVALID CHOICE ] Please Choose Agian\n");
       test = 1;

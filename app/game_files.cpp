@@ -7,7 +7,7 @@
 #include "switches/service.h"
 
 // Every name a run touches is looked for in its one listing.
-static_assert(std::size(ac_records) + 2 * std::size(gauge_files) + std::size(service_file_names) <=
+static_assert(std::size(ac_records) + 2 * std::size(gauge_files) + service_file_count <=
                   max_game_names,
               "the directory view holds every name a run touches");
 

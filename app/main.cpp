@@ -1,5 +1,6 @@
 // One run: take the player's choice, then prepare the game's files for it.
 #include <cstdint>
+#include <iterator>
 
 #include "aircraft/ac_data.h"
 #include "aircraft/gun_loads.h"
@@ -21,7 +22,7 @@ constexpr int exit_no_choice = 2;
 
 int main() {
   watch_interrupts();
-  std::int16_t number_of_records = 21;
+  std::int16_t number_of_records = static_cast<std::int16_t>(std::size(ac_records));
   side will_fly_for{};
   side flying_for = choose_side(will_fly_for);
   if (!is_service(flying_for)) {

@@ -1,13 +1,43 @@
 #ifndef KORVANE_APP_SIDE_H
 #define KORVANE_APP_SIDE_H
 
+#include <cstdint>
+
 // The service a run flies for: "GER", "BRT" or "USA" and its NUL.
 // An empty code means the selection screen got no choice before input ended.
 struct side {
   char fly_for[4];
 };
 
-// True when the record holds one of the three service codes.
+// The three services and every fact of each that the run uses: the steps
+// find the row of the run's side here and compare no service code of their
+// own. The rows stand in the order of the menu. A service is one more row
+// (the screen has room for its menu line), a change to a service's files
+// one changed row.
+struct service_facts {
+  char key;            // its key on the menu
+  const char* menu;    // its line on the menu, written from column 20 with its newline
+  char fly_for[4];     // its code
+  char alliance[3];    // the alliance its aircraft fly for: "AX" or "AL"
+  std::uint8_t byte;   // its number in "service0.dat"
+  const char* saved;   // its roster while another service's is active
+  const char* backup;  // the older saved roster that a newer one replaced
+  bool metric_gauges;  // whether it flies with the metric gauge set
+};
+
+// The numbers in "service0.dat" run the other way from the menu.
+inline constexpr service_facts services[] = {
+    {'1', "1)  Fly for the Luftwaffe\n", "GER", "AX", 2, "roster.ger", "ger.bak", true},
+    {'2', "2)  Fly for the Royal Air Force\n", "BRT", "AL", 1, "roster.brt", "brt.bak", false},
+    {'3', "3)  Fly for the United States Army Air Force\n", "USA", "AL", 0, "roster.usa", "usa.bak",
+     false},
+};
+
+// The row of the side's service, or nullptr when it holds no service's code.
+const service_facts* service_of(const side& s);
+// The row whose number in "service0.dat" is `byte`, or nullptr.
+const service_facts* service_numbered(unsigned byte);
+// True when the record holds one of the services' codes.
 bool is_service(const side& s);
 
 #endif

@@ -1,7 +1,5 @@
 #include "switches/gauges.h"
 
-#include <cstring>
-
 namespace {
 
 void rename_gauge(game_dir& dir, failure_log& report, const char* from, const char* to) {
@@ -22,12 +20,13 @@ void park_metric(game_dir& dir, failure_log& report) {
 
 }  // namespace
 
-// Three independent tests, one per service, kept so on purpose: none is
-// skipped because another matched.
 void standard_or_metric(side flying_for, game_dir& dir, failure_log& report) {
-  if (std::strcmp(flying_for.fly_for, "GER") == 0) put_metric_in_place(dir, report);
-  if (std::strcmp(flying_for.fly_for, "BRT") == 0) park_metric(dir, report);
-  if (std::strcmp(flying_for.fly_for, "USA") == 0) park_metric(dir, report);
+  const service_facts* service = service_of(flying_for);
+  if (!service) return;
+  if (service->metric_gauges)
+    put_metric_in_place(dir, report);
+  else
+    park_metric(dir, report);
 }
 
 bool know_gauge_files(game_dir& dir) {

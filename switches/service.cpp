@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -152,18 +153,20 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
 // byte was written for it), and a saved roster keeps it against its backup
 // (the rename that left it so was putting the saved roster back). Returns
 // whether that went well.
+bool drop_second_name(game_dir& dir, failure_log& report, const char* kept, const char* second) {
+  if (!same_file(dir, kept, second)) return true;
+  file_status status = remove_file(dir, second);
+  if (status != file_status::ok) note(report, second, status);
+  return status == file_status::ok;
+}
+
 bool drop_second_names(game_dir& dir, failure_log& report) {
-  const char* const pairs[6][2] = {
-      {"roster.dat", "roster.usa"}, {"roster.dat", "roster.brt"}, {"roster.dat", "roster.ger"},
-      {"roster.usa", "usa.bak"},    {"roster.brt", "brt.bak"},    {"roster.ger", "ger.bak"},
-  };
-  for (const auto& [kept, second] : pairs) {
-    if (!same_file(dir, kept, second)) continue;
-    file_status status = remove_file(dir, second);
-    if (status != file_status::ok) {
-      note(report, second, status);
-      return false;
-    }
+  const unsigned count = static_cast<unsigned>(std::size(services));
+  for (unsigned b = 0; b < count; ++b)
+    if (!drop_second_name(dir, report, "roster.dat", service_numbered(b)->saved)) return false;
+  for (unsigned b = 0; b < count; ++b) {
+    const service_facts* s = service_numbered(b);
+    if (!drop_second_name(dir, report, s->saved, s->backup)) return false;
   }
   return true;
 }
@@ -176,21 +179,21 @@ bool switch_rosters(side flying_for, game_dir& dir, failure_log& report, game_fi
     return false;
   }
   std::uint8_t old_service = byte;
-  roster_plan plan;
-  plan.old_byte = old_service;
-  if (old_service == 0) plan.saved_x = "roster.usa", plan.backup_x = "usa.bak";
-  if (old_service == 1) plan.saved_x = "roster.brt", plan.backup_x = "brt.bak";
-  if (old_service == 2) plan.saved_x = "roster.ger", plan.backup_x = "ger.bak";
+  const service_facts* x = service_numbered(old_service);
   // No service to save the active roster under: it stays, with its byte.
-  if (!plan.saved_x) {
+  if (!x) {
     note_failure(report, run_step::rosters, "service0.dat", file_status::unknown_value,
                  old_service);
     return false;
   }
-  if (std::strcmp(flying_for.fly_for, "USA") == 0) plan.saved_y = "roster.usa", plan.new_byte = 0;
-  if (std::strcmp(flying_for.fly_for, "BRT") == 0) plan.saved_y = "roster.brt", plan.new_byte = 1;
-  if (std::strcmp(flying_for.fly_for, "GER") == 0) plan.saved_y = "roster.ger", plan.new_byte = 2;
-  if (!plan.saved_y) return false;
+  const service_facts* y = service_of(flying_for);
+  if (!y) return false;
+  roster_plan plan;
+  plan.old_byte = x->byte;
+  plan.saved_x = x->saved;
+  plan.backup_x = x->backup;
+  plan.saved_y = y->saved;
+  plan.new_byte = y->byte;
 
   if (!drop_second_names(dir, report)) return false;
   plan_moves(dir, plan);
@@ -222,7 +225,8 @@ void change_service(side flying_for, game_dir& dir, failure_log& report) {
 }
 
 bool know_service_files(game_dir& dir) {
-  bool known = true;
-  for (const char* name : service_file_names) known = know_name(dir, name) && known;
+  bool known = know_name(dir, "service0.dat") && know_name(dir, "roster.dat");
+  for (const service_facts& s : services)
+    known = know_name(dir, s.saved) && know_name(dir, s.backup) && known;
   return known;
 }

@@ -1,6 +1,8 @@
 #ifndef KORVANE_SWITCHES_SERVICE_H
 #define KORVANE_SWITCHES_SERVICE_H
 
+#include <iterator>
+
 #include "app/side.h"
 #include "platform/failure_log.h"
 #include "platform/files.h"
@@ -12,10 +14,9 @@
 // backup that a stash replaces.
 void change_service(side flying_for, game_dir& dir, failure_log& report);
 
-// The service file's and the roster files' names.
-inline constexpr const char* service_file_names[] = {"service0.dat", "roster.dat", "roster.usa",
-                                                     "roster.brt",   "roster.ger", "usa.bak",
-                                                     "brt.bak",      "ger.bak"};
+// How many names the step may touch: the service file, the active roster,
+// and each service's saved roster and backup.
+inline constexpr int service_file_count = 2 + 2 * static_cast<int>(std::size(services));
 // Makes them known to the directory view; returns whether it took them all.
 bool know_service_files(game_dir& dir);
 

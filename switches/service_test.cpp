@@ -20,8 +20,6 @@ namespace {
 
 using files = std::map<std::string, std::string>;
 
-const char* const* const codes = service_codes;
-
 struct kept_case {
   const char* what;
   std::function<void()> lay_out;
@@ -235,19 +233,20 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
     int byte = static_cast<int>(random() % 3);
     files start;
     auto new_roster = [&](int s) {
-      return std::string(codes[s]) + std::to_string(++roster_number);
+      return std::string(code_of(s)) + std::to_string(++roster_number);
     };
     if (random() % 5) start["roster.dat"] = new_roster(byte);
     for (int s = 0; s < 3; ++s) {
-      if (random() % 2) start[saved_names[s]] = new_roster(s);
-      if (random() % 3 == 0) start[backup_names[s]] = new_roster(s);
+      if (random() % 2) start[saved_of(s)] = new_roster(s);
+      if (random() % 3 == 0) start[backup_of(s)] = new_roster(s);
     }
     lay_out(byte, start);
     // Some sequences have a folder where a roster file would go: then only
     // the promises hold, not the tables.
     bool obstacle = random() % 4 == 0;
     if (obstacle) {
-      const char* name = random() % 2 ? backup_names[random() % 3] : saved_names[random() % 3];
+      const char* name = random() % 2 ? backup_of(static_cast<int>(random() % 3))
+                                      : saved_of(static_cast<int>(random() % 3));
       fs::remove(name);
       fs::create_directory(name);
     }
@@ -256,10 +255,11 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
       int y = static_cast<int>(random() % 3);
       files before = rosters();
       int x = service_byte();
-      failure_log report = run(codes[y]);
+      failure_log report = run(code_of(y));
       files after = rosters();
       int byte_after = service_byte();
-      SCOPED_TRACE(std::string("run ") + std::to_string(r) + ": " + codes[x] + " to " + codes[y]);
+      SCOPED_TRACE(std::string("run ") + std::to_string(r) + ": " + code_of(x) + " to " +
+                   code_of(y));
 
       if (!obstacle) {
         EXPECT_EQ(after, model_run(before, x, y));
@@ -267,14 +267,14 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
         EXPECT_EQ(report.count, 0);
       }
       if (after.count("roster.dat")) {
-        EXPECT_EQ(owner(after["roster.dat"]), codes[byte_after]);
+        EXPECT_EQ(owner(after["roster.dat"]), code_of(byte_after));
       }
       std::multiset<std::string> kept;
       for (const auto& [n, v] : after) kept.insert(v);
       // Only a backup that a newer saved roster replaced may go.
-      bool replaced = before.count("roster.dat") && before.count(saved_names[x]);
+      bool replaced = before.count("roster.dat") && before.count(saved_of(x));
       for (const auto& [n, v] : before)
-        if (n != backup_names[x] || !replaced) {
+        if (n != backup_of(x) || !replaced) {
           EXPECT_EQ(kept.count(v), 1u) << n << " was lost";
         }
     }

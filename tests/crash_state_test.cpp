@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "program.h"
+#include "roster_model.h"
 #include "standin.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const services[3] = {"usa", "brt", "ger"};   // by service byte
-const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // the menu counts the other way
+const char* const services[3] = {"usa", "brt", "ger"};  // by service byte
 const char* const roster_names[7] = {"roster.dat", "roster.usa", "roster.brt", "roster.ger",
                                      "usa.bak",    "brt.bak",    "ger.bak"};
 
@@ -130,7 +130,7 @@ class recorder {
         fs::create_hard_link(game + "/" + names[n], game + "/" + n);
     // fail_ops comes first, so that what it refuses never reaches the recorder.
     std::string preload = fail_.empty() ? RECORD_OPS : FAIL_OPS ":" RECORD_OPS;
-    run_program(KORVANE_BINARY, game, menu_keys[choice],
+    run_program(KORVANE_BINARY, game, keys_of(choice),
                 {"LD_PRELOAD=" + preload, "KORVANE_OPS_LOG=" + log, "KORVANE_FAIL=" + fail_,
                  "ASAN_OPTIONS=verify_asan_link_order=0"});
     std::vector<file_op> ops = parse(read_file(log));

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // by service byte
-
 struct file_system {
   const char* name;
   const char* fail;   // KORVANE_FAIL for the preload, or "" for none
@@ -94,13 +92,12 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
     make_standin(game, {.service_byte = byte});
     // Saved rosters and backups besides the stand-in's, each marked with its service.
     for (int s = 0; s < 3; ++s) {
-      if (random() % 2)
-        write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
-      if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
+      if (random() % 2) write_file(game + "/" + backup_of(s), code_of(s) + std::string(" b"));
+      if (s == byte && random() % 2) write_file(game + "/" + saved_of(s), "older");
     }
     for (int run = 0; run < 6; ++run) {
       int y = static_cast<int>(random() % 3);
-      SCOPED_TRACE("run " + std::to_string(run) + " for " + service_codes[y]);
+      SCOPED_TRACE("run " + std::to_string(run) + " for " + code_of(y));
       auto before = snapshot(game);
       roster_files rosters_before;
       for (const auto& [n, c] : before)
@@ -108,7 +105,7 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
           rosters_before[n] = c;
       int x = static_cast<unsigned char>(before["service0.dat"].at(6));
 
-      run_result result = run_program(KORVANE_BINARY, game, menu_keys[y], environment());
+      run_result result = run_program(KORVANE_BINARY, game, keys_of(y), environment());
       EXPECT_EQ(result.status, 0) << report_of(result.output);
 
       auto after = snapshot(game);
@@ -149,8 +146,8 @@ TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
   for (int trial = 0; trial < 8; ++trial) {
     game = game_ + "/together" + std::to_string(trial);
     make_random_start(game, random);
-    const char* a = menu_keys[random() % 3];
-    const char* b = menu_keys[random() % 3];
+    std::string a = keys_of(static_cast<int>(random() % 3));
+    std::string b = keys_of(static_cast<int>(random() % 3));
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
     expect_one_after_the_other(game, scratch.path, a, b, environment());
   }

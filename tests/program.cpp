@@ -102,9 +102,8 @@ void make_random_start(const std::string& game, std::mt19937& random) {
   make_standin(game, {.service_byte = byte});
   if (random() % 4 == 0) fs::remove(game + "/roster.dat");
   for (int s = 0; s < 3; ++s) {
-    if (random() % 2)
-      write_file(game + "/" + backup_names[s], service_codes[s] + std::string(" b"));
-    if (s == byte && random() % 2) write_file(game + "/" + saved_names[s], "older");
+    if (random() % 2) write_file(game + "/" + backup_of(s), code_of(s) + std::string(" b"));
+    if (s == byte && random() % 2) write_file(game + "/" + saved_of(s), "older");
   }
 }
 

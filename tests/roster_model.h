@@ -5,13 +5,32 @@
 // tests to hold the program to.
 
 #include <map>
+#include <stdexcept>
 #include <string>
+
+#include "app/side.h"
 
 using roster_files = std::map<std::string, std::string>;  // name to contents
 
-inline const char* const service_codes[3] = {"USA", "BRT", "GER"};  // by service byte
-inline const char* const saved_names[3] = {"roster.usa", "roster.brt", "roster.ger"};
-inline const char* const backup_names[3] = {"usa.bak", "brt.bak", "ger.bak"};
+// A service's facts by its number in "service0.dat", as the tests count them.
+inline const service_facts& numbered(int byte) {
+  for (const service_facts& f : services)
+    if (f.byte == byte) return f;
+  throw std::out_of_range("no service has that number");
+}
+inline const char* code_of(int byte) {
+  return numbered(byte).fly_for;
+}
+inline const char* saved_of(int byte) {
+  return numbered(byte).saved;
+}
+inline const char* backup_of(int byte) {
+  return numbered(byte).backup;
+}
+// The menu key and Enter that choose it.
+inline std::string keys_of(int byte) {
+  return std::string(1, numbered(byte).key) + "\n";
+}
 
 // The roster files after a run for service y when the byte records x. A
 // roster goes only where a newer one of its service replaces it.
@@ -21,17 +40,17 @@ inline roster_files model_run(const roster_files& f, int x, int y) {
     return it == f.end() ? std::string() : it->second;
   };
   roster_files out = f;
-  std::string d = take("roster.dat"), s = take(saved_names[x]), t = take(saved_names[y]);
+  std::string d = take("roster.dat"), s = take(saved_of(x)), t = take(saved_of(y));
   auto set = [&](const std::string& n, const std::string& v) {
     out.erase(n);
     if (!v.empty()) out[n] = v;
   };
   if (!d.empty()) {
-    if (!s.empty()) set(backup_names[x], s);
-    set(saved_names[x], y == x ? "" : d);
+    if (!s.empty()) set(backup_of(x), s);
+    set(saved_of(x), y == x ? "" : d);
   }
   if (d.empty() || y != x) {
-    set(saved_names[y], "");
+    set(saved_of(y), "");
     set("roster.dat", t);
   }
   return out;

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char* const menu_keys[3] = {"3\n", "2\n", "1\n"};  // by service byte
 const char* const another_run = "Another KORVANE run is changing this folder: nothing was changed.";
 
 std::vector<std::string> slowed(const std::string& name, int ms) {
@@ -29,8 +28,8 @@ TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
   for (int trial = 0; trial < trials; ++trial) {
     std::string game = root / ("game" + std::to_string(trial));
     make_random_start(game, random);
-    const char* a = menu_keys[random() % 3];
-    const char* b = menu_keys[random() % 3];
+    std::string a = keys_of(static_cast<int>(random() % 3));
+    std::string b = keys_of(static_cast<int>(random() % 3));
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
     first_ran_first += expect_one_after_the_other(game, root.path, a, b, {});
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "aircraft/ac_data.h"
+#include "app/side.h"
 
 namespace fs = std::filesystem;
 
@@ -69,11 +70,10 @@ void make_standin(const std::string& dir, const standin_options& options) {
   for (const std::string& g : standin_gauge_files()) write(name(g), "metric gauge " + g + "\n");
   write(name("service0.dat"), standin_service_bytes(options.service_byte));
 
-  const char* services[] = {"usa", "brt", "ger"};
-  for (int s = 0; s < 3; ++s) {
-    bool active = s == options.service_byte;
-    write(name(active ? "roster.dat" : "roster." + std::string(services[s])),
-          standin_roster(services[s]));
+  // Each service's roster, the recorded one's as the active roster.
+  for (const service_facts& s : services) {
+    bool active = s.byte == options.service_byte;
+    write(name(active ? "roster.dat" : s.saved), standin_roster(lower(s.fly_for)));
   }
   for (int i = 0; i < options.other_files; ++i) {
     char other[32];
