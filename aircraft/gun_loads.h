@@ -5,7 +5,6 @@
 
 #include "aircraft/ac_data.h"
 #include "app/side.h"
-#include "platform/failure_log.h"
 #include "platform/files.h"
 
 // Writes the ammunition slots of each aircraft's load file: the full load for

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "aircraft/ac_data.h"
-#include "platform/failure_log.h"
+#include "app/side.h"
 #include "platform/files.h"
 
 // Takes the current directory for this run and reads it once for every file

@@ -1,10 +1,10 @@
 #ifndef KORVANE_APP_RUN_REPORT_H
 #define KORVANE_APP_RUN_REPORT_H
 
+#include "app/side.h"
+
 // What a run could not do, in the player's words, shown at the end in at most
 // three rows below the menu.
-
-#include "platform/failure_log.h"
 
 constexpr int report_first_row = 22;
 constexpr int report_max_rows = 3;

@@ -2,7 +2,6 @@
 #define KORVANE_SWITCHES_GAUGES_H
 
 #include "app/side.h"
-#include "platform/failure_log.h"
 #include "platform/files.h"
 
 // Puts the metric gauge set in place for the Luftwaffe and parks it for the

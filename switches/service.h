@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "app/side.h"
-#include "platform/failure_log.h"
 #include "platform/files.h"
 
 // Saves the active roster under the service that "service0.dat" records,
