@@ -23,8 +23,6 @@ void note_created(game_dir& dir, int index, const char* spelled);
 // The claim on a file renamed from the known name `from` to `to` goes with it.
 void move_claim(game_dir& dir, int from, int to);
 
-// Lists the directory's entries into the view; each platform has its own.
-file_status list_entries(game_dir& dir);
 // The known place of `name` and its spelling on disk, for an operation on it;
 // not_listed for a name not made known in advance.
 file_status locate(game_dir& dir, const char* name, int& index, const char*& on_disk);

@@ -1,6 +1,7 @@
-// Files on Windows. Windows matches names without regard to letter case
-// itself; the directory is still read once, so that a name that is missing,
-// and the spelling of one that is there, are known in advance.
+// The file layer's calls to the system on Windows. Windows matches names
+// without regard to letter case itself; the directory is still read once, so
+// that a name that is missing, and the spelling of one that is there, are
+// known in advance.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -9,17 +10,16 @@
 #include <cwchar>
 #include <iterator>
 
-#include "platform/dir_view.h"
-#include "platform/files.h"
+#include "platform/system_files.h"
 
 namespace {
 
-HANDLE handle_of(std::intptr_t handle) {
+HANDLE handle_of(sys_handle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-HANDLE handle_of(const game_file& file) {
-  return handle_of(file.handle);
+sys_handle handle_in(HANDLE h) {
+  return reinterpret_cast<sys_handle>(h);
 }
 
 file_status status_of(DWORD error) {
@@ -62,8 +62,48 @@ void widen(const char* name, wchar_t (&wide)[file_name_size]) {
 
 }  // namespace
 
-file_status list_entries(game_dir& dir) {
-  clear_entries(dir);
+file_status sys_open_dir(sys_handle& dir) {
+  HANDLE h = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  dir = h == INVALID_HANDLE_VALUE ? no_handle : handle_in(h);
+  return h == INVALID_HANDLE_VALUE ? status_of(GetLastError()) : file_status::ok;
+}
+
+// A mutex of the session's, named for the folder's volume and file number,
+// so that every run in this folder, by whatever path or spelling it came,
+// asks for the same one; nothing is written to the folder for it.
+file_status sys_lock_dir(sys_handle dir, int wait_ms, sys_handle& lock) {
+  lock = no_handle;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle_of(dir), &info)) return file_status::ok;
+  wchar_t name[64];
+  std::swprintf(name, std::size(name), L"Local\\KORVANE-%08lx-%08lx%08lx",
+                static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh),
+                static_cast<unsigned long>(info.nFileIndexLow));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (!mutex) return file_status::ok;  // no lock to be had: go on, as without one
+  // WAIT_ABANDONED: a run that held it ended without letting go; it is this run's now.
+  DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return waited == WAIT_TIMEOUT ? file_status::other_run : status_of(GetLastError());
+  }
+  lock = handle_in(mutex);
+  return file_status::ok;
+}
+
+void sys_unlock_dir(sys_handle lock) {
+  ReleaseMutex(handle_of(lock));
+  CloseHandle(handle_of(lock));
+}
+
+void sys_close_dir(sys_handle dir) {
+  CloseHandle(handle_of(dir));
+}
+
+file_status sys_list_dir(sys_handle, void (*each)(void* context, const char* name), void* context) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(L"*", FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                    FIND_FIRST_EX_LARGE_FETCH);
@@ -82,92 +122,32 @@ file_status list_entries(game_dir& dir) {
       ascii = ascii && c < 128;
       name[i] = static_cast<char>(c);
     }
-    if (ascii) note_entry(dir, name);
+    if (ascii) each(context, name);
   } while (FindNextFileW(search, &found));
   DWORD error = GetLastError();
   FindClose(search);
-  if (error == ERROR_NO_MORE_FILES) return file_status::ok;
-  // Part of a listing would make files that are there look missing.
-  clear_entries(dir);
-  return status_of(error);
-}
-
-namespace {
-
-bool is_folder(const wchar_t* name) {
-  DWORD attributes = GetFileAttributesW(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
-
-namespace {
-
-// A mutex of the session's, named for the folder's volume and file number,
-// so that every run in this folder, by whatever path or spelling it came,
-// asks for the same one; nothing is written to the folder for it.
-file_status lock_dir(game_dir& dir, int wait_ms) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle_of(dir.handle), &info)) return file_status::ok;
-  wchar_t name[64];
-  std::swprintf(name, std::size(name), L"Local\\KORVANE-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-  if (!mutex) return file_status::ok;  // no lock to be had: go on, as without one
-  // WAIT_ABANDONED: a run that held it ended without letting go; it is this run's now.
-  DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait_ms));
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    return waited == WAIT_TIMEOUT ? file_status::other_run : status_of(GetLastError());
-  }
-  dir.lock = reinterpret_cast<std::intptr_t>(mutex);
-  return file_status::ok;
-}
-
-}  // namespace
-
-file_status read_game_dir(game_dir& dir, int lock_wait_ms) {
-  close_game_dir(dir);
-  clear_entries(dir);
-  HANDLE h = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
-  dir.handle = reinterpret_cast<std::intptr_t>(h);
-  file_status locked = lock_dir(dir, lock_wait_ms);
-  if (locked != file_status::ok) return locked;
-  return list_entries(dir);
+  return error == ERROR_NO_MORE_FILES ? file_status::ok : status_of(error);
 }
 
 // Windows offers no flush of a folder's entries to an ordinary program; NTFS
 // journals them itself.
-file_status sync_game_dir(game_dir& dir) {
-  return dir.handle < 0 ? file_status::failed : file_status::ok;
+file_status sys_flush_dir(sys_handle) {
+  return file_status::ok;
 }
 
-void release_claims(game_dir& dir) {
-  for (int i = 0; i < dir.count; ++i) {
-    if (dir.names[i].claim != -1) CloseHandle(handle_of(dir.names[i].claim));
-    dir.names[i].claim = -1;
-  }
-}
-
-void close_game_dir(game_dir& dir) {
-  release_claims(dir);
-  if (dir.lock != -1) {
-    ReleaseMutex(handle_of(dir.lock));
-    CloseHandle(handle_of(dir.lock));
-  }
-  if (dir.handle != -1) CloseHandle(handle_of(dir.handle));
-  dir.lock = dir.handle = -1;
+file_status sys_kind(sys_handle, const char* name, entry_kind& kind) {
+  wchar_t wide[file_name_size];
+  widen(name, wide);
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError());
+  kind = attributes & FILE_ATTRIBUTE_DIRECTORY ? entry_kind::folder : entry_kind::file;
+  return file_status::ok;
 }
 
 namespace {
 
 // Renames a claimed file through its handle, in its own folder.
-bool rename_claimed(std::intptr_t claim, const wchar_t* new_wide, bool replace) {
+bool rename_claimed(sys_handle claim, const wchar_t* new_wide, bool replace) {
   size_t length = std::wcslen(new_wide);
   // FILE_RENAME_INFO ends in its name; room for a short name and the NUL.
   alignas(FILE_RENAME_INFO) unsigned char
@@ -182,115 +162,60 @@ bool rename_claimed(std::intptr_t claim, const wchar_t* new_wide, bool replace) 
 
 }  // namespace
 
-file_status rename_file(game_dir& dir, const char* old_name, const char* new_name) {
-  int from, to;
-  const char* on_disk;
-  file_status found = locate_rename(dir, old_name, new_name, from, to, on_disk);
-  if (found != file_status::ok) return found;
+file_status sys_rename(sys_handle, const char* from, const char* to, bool replace,
+                       sys_handle claim) {
   wchar_t old_wide[file_name_size], new_wide[file_name_size];
-  widen(on_disk, old_wide);
-  widen(new_name, new_wide);
+  widen(from, old_wide);
+  widen(to, new_wide);
   // Without MOVEFILE_REPLACE_EXISTING (ReplaceIfExists) an existing file is
   // never replaced; MOVEFILE_WRITE_THROUGH returns once the new name is on the disk.
-  std::intptr_t claim = dir.names[from].claim;
-  bool moved = claim != -1 ? rename_claimed(claim, new_wide, false)
-                           : MoveFileExW(old_wide, new_wide, MOVEFILE_WRITE_THROUGH);
-  if (!moved) return status_of(GetLastError());
-  note_gone(dir, from, on_disk);
-  note_created(dir, to, new_name);
-  move_claim(dir, from, to);
-  return file_status::ok;
+  DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  bool moved = claim != no_handle ? rename_claimed(claim, new_wide, replace)
+                                  : MoveFileExW(old_wide, new_wide, flags);
+  return moved ? file_status::ok : status_of(GetLastError());
 }
 
-file_status replace_file(game_dir& dir, const char* old_name, const char* new_name) {
-  int from, to;
-  const char *on_disk, *target;
-  file_status found = locate_replace(dir, old_name, new_name, from, to, on_disk, target);
-  if (found != file_status::ok) return found;
-  bool replacing = dir.names[to].matches > 0;
-  wchar_t old_wide[file_name_size], new_wide[file_name_size];
-  widen(on_disk, old_wide);
-  widen(target, new_wide);
-  if (replacing && is_folder(new_wide)) return file_status::not_a_file;
-  // The run's own hold on the file to be replaced would stand in the way.
-  if (dir.names[to].claim != -1) {
-    CloseHandle(handle_of(dir.names[to].claim));
-    dir.names[to].claim = -1;
-  }
-  // One call, so that the backup never goes without the newer roster taking its place.
-  std::intptr_t claim = dir.names[from].claim;
-  bool moved = claim != -1 ? rename_claimed(claim, new_wide, true)
-                           : MoveFileExW(old_wide, new_wide,
-                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!moved) return status_of(GetLastError());
-  note_gone(dir, from, on_disk);
-  if (!replacing) note_created(dir, to, new_name);
-  move_claim(dir, from, to);
-  return file_status::ok;
-}
-
-file_status check_file(game_dir& dir, const char* name) {
-  const char* on_disk;
-  file_status found = locate_single(dir, name, on_disk);
-  if (found != file_status::ok) return found;
+file_status sys_remove(sys_handle, const char* name) {
   wchar_t wide[file_name_size];
-  widen(on_disk, wide);
-  DWORD attributes = GetFileAttributesW(wide);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return status_of(GetLastError());
-  return attributes & FILE_ATTRIBUTE_DIRECTORY ? file_status::not_a_file : file_status::ok;
+  widen(name, wide);
+  return DeleteFileW(wide) ? file_status::ok : status_of(GetLastError());
 }
 
-file_status claim_file(game_dir& dir, const char* name) {
-  file_status checked = check_file(dir, name);
-  if (checked != file_status::ok) return checked;
-  int i;
-  const char* on_disk;
-  locate(dir, name, i, on_disk);
-  if (dir.names[i].claim != -1) return file_status::ok;
+// MoveFileExW renames in one step: it never leaves a file under two names.
+bool sys_same_file(sys_handle, const char*, const char*) {
+  return false;
+}
+
+file_status sys_claim(sys_handle, const char* name, sys_handle& claim) {
+  claim = no_handle;
   wchar_t wide[file_name_size];
-  widen(on_disk, wide);
+  widen(name, wide);
   // Others may still read and write it, as the game does, but not move or delete it.
   HANDLE h = CreateFileW(wide, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
-  dir.names[i].claim = reinterpret_cast<std::intptr_t>(h);
+  claim = handle_in(h);
   return file_status::ok;
 }
 
-// MoveFileExW renames in one step: it never leaves a file under two names.
-bool same_file(game_dir&, const char*, const char*) {
-  return false;
+void sys_release(sys_handle claim) {
+  CloseHandle(handle_of(claim));
 }
 
-file_status remove_file(game_dir& dir, const char* name) {
-  int i;
-  const char* on_disk;
-  file_status found = locate(dir, name, i, on_disk);
-  if (found != file_status::ok) return found;
+file_status sys_open(sys_handle, const char* name, sys_handle& file) {
+  file = no_handle;
   wchar_t wide[file_name_size];
-  widen(on_disk, wide);
-  if (is_folder(wide)) return file_status::not_a_file;
-  if (!DeleteFileW(wide)) return status_of(GetLastError());
-  note_gone(dir, i, on_disk);
-  return file_status::ok;
-}
-
-file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
-  file.handle = -1;
-  int i;
-  const char* on_disk;
-  file_status found = locate(dir, name, i, on_disk);
-  if (found != file_status::ok) return found;
-  wchar_t wide[file_name_size];
-  widen(on_disk, wide);
-  if (is_folder(wide)) return file_status::not_a_file;
+  widen(name, wide);
+  DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return file_status::not_a_file;
   // Binary and unbuffered by the program: bytes go to the file as they are.
   HANDLE h = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    DWORD attributes = GetFileAttributesW(wide);
+    attributes = GetFileAttributesW(wide);
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY))
       return file_status::read_only;
@@ -300,12 +225,11 @@ file_status open_for_update(game_dir& dir, const char* name, game_file& file) {
     CloseHandle(h);
     return file_status::not_a_file;
   }
-  file.handle = reinterpret_cast<std::intptr_t>(h);
+  file = handle_in(h);
   return file_status::ok;
 }
 
-file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count) {
-  if (file.handle == -1 || offset < 0 || count < 0) return file_status::failed;
+file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
   DWORD written = 0;
@@ -314,13 +238,7 @@ file_status write_bytes(game_file& file, long offset, const unsigned char* bytes
   return written == static_cast<DWORD>(count) ? file_status::ok : file_status::failed;
 }
 
-file_status write_byte(game_file& file, long offset, unsigned value) {
-  unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-  return write_bytes(file, offset, &byte, 1);
-}
-
-file_status read_byte(game_file& file, long offset, unsigned char& value) {
-  if (file.handle == -1 || offset < 0) return file_status::failed;
+file_status sys_read_at(sys_handle file, long offset, unsigned char& value) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
   DWORD read = 0;
@@ -334,14 +252,10 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
   return file_status::ok;
 }
 
-file_status flush_file(game_file& file) {
-  if (file.handle == -1) return file_status::failed;
+file_status sys_flush(sys_handle file) {
   return FlushFileBuffers(handle_of(file)) ? file_status::ok : status_of(GetLastError());
 }
 
-file_status close_file(game_file& file) {
-  if (file.handle == -1) return file_status::failed;
-  BOOL closed = CloseHandle(handle_of(file));
-  file.handle = -1;
-  return closed ? file_status::ok : status_of(GetLastError());
+file_status sys_close(sys_handle file) {
+  return CloseHandle(handle_of(file)) ? file_status::ok : status_of(GetLastError());
 }

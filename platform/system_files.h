@@ -1,0 +1,59 @@
+#ifndef KORVANE_PLATFORM_SYSTEM_FILES_H
+#define KORVANE_PLATFORM_SYSTEM_FILES_H
+
+// The seam between the file layer (files.cpp, which keeps the names) and the
+// operating system. Each function makes one call to the system, or the few
+// that stand for one, on a name as it is spelled on disk, in the folder that
+// `dir` holds open, and says what came of it. A port supplies these and no
+// more: files_posix.cpp and files_win32.cpp do.
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+using sys_handle = std::intptr_t;
+constexpr sys_handle no_handle = -1;
+
+enum class entry_kind { file, folder };
+
+// Opens the current directory.
+file_status sys_open_dir(sys_handle& dir);
+// Takes the folder for this run alone, waiting up to `wait_ms` for another
+// run that has it (then other_run); a file system without locks goes on
+// without. `lock` is what sys_unlock_dir lets go of, or no_handle.
+file_status sys_lock_dir(sys_handle dir, int wait_ms, sys_handle& lock);
+void sys_unlock_dir(sys_handle lock);
+void sys_close_dir(sys_handle dir);
+// Hands every entry's name to `each`; a failure at any point is returned.
+file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char* name),
+                         void* context);
+// Flushes the folder's entries to the disk; one that cannot be is fine.
+file_status sys_flush_dir(sys_handle dir);
+// Whether `name` is a folder, not following a link.
+file_status sys_kind(sys_handle dir, const char* name, entry_kind& kind);
+// Renames within the folder. Without `replace` it never replaces an entry
+// (taken); with it, an entry under `to` gives way. `claim` is the file's
+// claim, through which the rename is made, or no_handle.
+file_status sys_rename(sys_handle dir, const char* from, const char* to, bool replace,
+                       sys_handle claim);
+// Deletes a file.
+file_status sys_remove(sys_handle dir, const char* name);
+// Whether two names are one regular file.
+bool sys_same_file(sys_handle dir, const char* a, const char* b);
+// Holds a file against renaming and deletion by other programs, where the
+// system has such a hold (in_use when another one holds it); `claim` is
+// no_handle where it has none.
+file_status sys_claim(sys_handle dir, const char* name, sys_handle& claim);
+void sys_release(sys_handle claim);
+// Opens an existing regular file for reading and writing; never creates one.
+// read_only for a file that is itself read-only.
+file_status sys_open(sys_handle dir, const char* name, sys_handle& file);
+// `count` bytes at an absolute offset; a short write is failed.
+file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count);
+// One byte at an absolute offset; too_short at or past the end.
+file_status sys_read_at(sys_handle file, long offset, unsigned char& byte);
+// Flushes what was written to the file to the disk.
+file_status sys_flush(sys_handle file);
+file_status sys_close(sys_handle file);
+
+#endif
