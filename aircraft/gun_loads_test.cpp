@@ -48,7 +48,7 @@ static_assert(std::size(loads) == std::size(ac_records), "a row for every aircra
 
 class GunLoadsTest : public TempGameTest {
  protected:
-  failure_log run(const char* code, const ac_data* records = ac_records, std::int16_t count = 21) {
+  failure_log run(const char* code, const ac_data* records = ac_records, std::int16_t count = static_cast<std::int16_t>(std::size(ac_records))) {
     close_game_dir(dir_);
     dir_ = game_dir{};
     know_load_files(dir_, records, count);
@@ -115,9 +115,9 @@ TEST_F(GunLoadsTest, AShortLoadFileEndsJustAfterItsLastSlot) {
 
 TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
   enter_standin({});
-  std::filesystem::remove("p51.gl");
-  std::filesystem::remove("arado.gl");
-  std::filesystem::create_directory("arado.gl");
+  remove_entry("p51.gl");
+  remove_entry("arado.gl");
+  make_folder("arado.gl");
   bool two_spellings = names_differ_by_case();
   if (two_spellings) put("ME_109K.gl", "second spelling");  // beside me_109k.gl: neither is exact
   failure_log report = run("USA");
@@ -137,7 +137,7 @@ TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
   EXPECT_EQ(report.load_files, 21);
 
   EXPECT_EQ(entries().count("p51.gl"), 0u) << "a missing load file is not created";
-  EXPECT_TRUE(std::filesystem::is_directory("arado.gl"));
+  EXPECT_TRUE(is_folder("arado.gl"));
   if (two_spellings) {
     EXPECT_EQ(get("me_109k.gl"), standin_load_bytes(1));
     EXPECT_EQ(get("ME_109K.gl"), "second spelling");

@@ -53,7 +53,7 @@ TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.before) + " " + c.code);
-    for (const auto& n : entries()) std::remove(n.c_str());
+    for (const auto& n : entries()) remove_entry(n);
     for (const auto& n : c.before) put(n, "gauge " + n);
     dir_ = game_dir{};
     know_gauge_files(dir_);
@@ -84,7 +84,7 @@ TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
 // A folder under a gauge file's name is no gauge file: it keeps its name
 // and is reported, and the other files still switch.
 TEST_F(GaugesTest, AFolderNamedLikeAGaugeFileStaysAndIsReported) {
-  std::filesystem::create_directory("gaoil.bm");
+  make_folder("gaoil.bm");
   put("gaflap.bm", "1");
   know_gauge_files(dir_);
   ASSERT_EQ(read_game_dir(dir_), file_status::ok);
@@ -94,7 +94,7 @@ TEST_F(GaugesTest, AFolderNamedLikeAGaugeFileStaysAndIsReported) {
   EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
   EXPECT_EQ(report.entries[0].why, file_status::not_a_file);
   EXPECT_EQ(entries(), (std::set<std::string>{"gaoil.bm", "gaflap.bmp"}));
-  EXPECT_TRUE(std::filesystem::is_directory("gaoil.bm"));
+  EXPECT_TRUE(is_folder("gaoil.bm"));
 }
 
 }  // namespace

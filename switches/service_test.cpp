@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "memory_disk.h"
 #include "roster_model.h"
 #include "standin.h"
 #include "temp_game.h"
@@ -31,14 +32,12 @@ class ServiceTest : public TempGameTest {
  protected:
   // The directory's regular files but the service file.
   static files rosters() {
-    files out;
-    for (const auto& e : fs::directory_iterator("."))
-      if (e.is_regular_file() && e.path().filename() != "service0.dat")
-        out[e.path().filename().string()] = get(e.path().filename().string());
+    files out = regular_files();
+    out.erase("service0.dat");
     return out;
   }
   static void lay_out(int byte, const files& before) {
-    for (const auto& n : entries()) fs::remove_all(n);
+    for (const auto& n : entries()) remove_entry(n);
     put("service0.dat", standin_service_bytes(byte));
     for (const auto& [name, contents] : before) put(name, contents);
   }
@@ -151,7 +150,7 @@ void ServiceTest::expect_kept(const kept_case& c) {
   SCOPED_TRACE(c.what);
   c.lay_out();
   files before = rosters();
-  std::string service_before = fs::is_regular_file("service0.dat") ? get("service0.dat") : "";
+  std::string service_before = get("service0.dat");
   auto names_before = entries();
   failure_log report = run("BRT");
   EXPECT_TRUE(report.rosters_kept);
@@ -168,24 +167,107 @@ void ServiceTest::expect_kept(const kept_case& c) {
   }
 }
 
+// Recorded Luftwaffe with an older saved Luftwaffe roster, the Royal Air
+// Force chosen, so that every kind of move is planned; then each call of the
+// switch made to fail. Nothing moves, or what moved is put back; only an
+// older backup that a newer saved roster had replaced is gone, and the
+// report says so. Each also from a start with no backup, where the undo
+// must find the one the switch made.
+TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
+  const struct {
+    const char* call;
+    const char* name;
+    file_status status;
+    int times;
+    const char* named;  // the file the report names
+    bool replaced;      // the failure comes after the older backup was replaced
+  } cases[] = {
+      {"rename", "roster.ger", file_status::not_permitted, -1, "roster.ger", false},
+      {"claim", "roster.brt", file_status::in_use, -1, "roster.brt", false},
+      {"rename", "roster.dat", file_status::io_error, -1, "roster.dat", true},
+      {"flush_dir", ".", file_status::io_error, 1, "directory", true},
+      {"write_at", "service0.dat", file_status::io_error, 1, "service0.dat", true},
+      {"flush", "service0.dat", file_status::no_space, 1, "service0.dat", true},
+      {"rename", "roster.brt", file_status::in_use, 1, "roster.brt", true},
+  };
+  for (const auto& c : cases) {
+    for (bool with_backup : {true, false}) {
+      SCOPED_TRACE(std::string(c.call) + " " + c.name + (with_backup ? "" : ", no backup"));
+      files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
+      if (with_backup) start["ger.bak"] = "B";
+      lay_out(2, start);
+      memory_disk::fail(c.call, c.name, c.status, c.times);
+      failure_log report = run("BRT");
+      EXPECT_TRUE(report.rosters_kept);
+      EXPECT_FALSE(report.rosters_not_all_back);
+      ASSERT_GE(report.count, 1);
+      EXPECT_STREQ(report.entries[0].name, c.named);
+      EXPECT_EQ(report.entries[0].why, c.status);
+      bool lost = c.replaced && with_backup;
+      EXPECT_STREQ(report.backup_gone, lost ? "ger.bak" : "");
+      files expected = start;
+      if (lost) expected.erase("ger.bak");
+      EXPECT_EQ(rosters(), expected);
+      EXPECT_EQ(service_byte(), 2);
+      close_game_dir(dir_);
+      memory_disk::reset();
+    }
+  }
+}
+
+// The undo fails too: every roster is still under its own service's name,
+// and the byte still names the service of "roster.dat" (there is none).
+TEST_F(ServiceTest, AFailedUndoStopsWhereTheNextRunCanGoOn) {
+  lay_out(2, {{"roster.dat", "D"}, {"roster.brt", "T"}});
+  memory_disk::fail("rename", "roster.brt", file_status::io_error);
+  memory_disk::fail("rename", "roster.ger", file_status::io_error);
+  failure_log report = run("BRT");
+  EXPECT_TRUE(report.rosters_not_all_back);
+  EXPECT_EQ(rosters(), (files{{"roster.brt", "T"}, {"roster.ger", "D"}}));
+  EXPECT_EQ(service_byte(), 2);
+}
+
+// A roster left under two names by a cut-short link-and-unlink rename keeps
+// the active name; when the second name cannot go, nothing moves.
+TEST_F(ServiceTest, ARosterUnderTwoNamesKeepsOne) {
+  for (bool removable : {true, false}) {
+    SCOPED_TRACE(removable ? "removable" : "the second name cannot go");
+    lay_out(2, {{"roster.brt", "T"}});
+    put("roster.dat", "D");
+    memory_disk::entries()["roster.ger"] = memory_disk::entries()["roster.dat"];
+    if (!removable) memory_disk::fail("remove", "roster.ger", file_status::io_error);
+    failure_log report = run("GER");
+    if (removable) {
+      EXPECT_EQ(report.count, 0);
+      EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"roster.brt", "T"}}));
+    } else {
+      ASSERT_EQ(report.count, 1);
+      EXPECT_STREQ(report.entries[0].name, "roster.ger");
+      EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"roster.ger", "D"}, {"roster.brt", "T"}}));
+    }
+    close_game_dir(dir_);
+    memory_disk::reset();
+  }
+}
+
 TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   const files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
   const kept_case cases[] = {
-      {"no service file", [&] { lay_out(2, start), fs::remove("service0.dat"); }, "service0.dat",
+      {"no service file", [&] { lay_out(2, start), remove_entry("service0.dat"); }, "service0.dat",
        file_status::not_found},
       {"a folder for a service file",
-       [&] { lay_out(2, start), fs::remove("service0.dat"), fs::create_directory("service0.dat"); },
+       [&] { lay_out(2, start), remove_entry("service0.dat"), make_folder("service0.dat"); },
        "service0.dat", file_status::not_a_file},
       {"a service file too short", [&] { lay_out(2, start), put("service0.dat", "SERVIC"); },
        "service0.dat", file_status::too_short},
       {"an unknown service byte", [&] { lay_out(7, start); }, "service0.dat",
        file_status::unknown_value},
-      {"a folder for the backup", [&] { lay_out(2, start), fs::create_directory("ger.bak"); },
-       "ger.bak", file_status::not_a_file},
+      {"a folder for the backup", [&] { lay_out(2, start), make_folder("ger.bak"); }, "ger.bak",
+       file_status::not_a_file},
       {"a folder for the chosen service's saved roster",
        [&] {
          lay_out(2, {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}}),
-             fs::create_directory("roster.brt");
+             make_folder("roster.brt");
        },
        "roster.brt", file_status::not_a_file},
   };
@@ -247,8 +329,8 @@ TEST_F(ServiceTest, RandomRunsFollowTheEffectTablesAndKeepByteAndRosterInStep) {
     if (obstacle) {
       const char* name = random() % 2 ? backup_of(static_cast<int>(random() % 3))
                                       : saved_of(static_cast<int>(random() % 3));
-      fs::remove(name);
-      fs::create_directory(name);
+      remove_entry(name);
+      make_folder(name);
     }
 
     for (int r = 0; r < 8; ++r) {

@@ -28,6 +28,26 @@ std::set<std::string> TempGameTest::entries() {
   return names;
 }
 
+std::map<std::string, std::string> TempGameTest::regular_files() {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.is_regular_file())
+      files[e.path().filename().string()] = get(e.path().filename().string());
+  return files;
+}
+
+void TempGameTest::remove_entry(const std::string& name) {
+  fs::remove_all(name);
+}
+
+void TempGameTest::make_folder(const std::string& name) {
+  fs::create_directory(name);
+}
+
+bool TempGameTest::is_folder(const std::string& name) {
+  return fs::is_directory(name);
+}
+
 bool TempGameTest::names_differ_by_case() {
   put("case-probe", "lower");
   put("CASE-PROBE", "upper");

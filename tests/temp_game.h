@@ -1,13 +1,17 @@
 #ifndef KORVANE_TESTS_TEMP_GAME_H
 #define KORVANE_TESTS_TEMP_GAME_H
 
-// A fixture for unit tests of the file steps: each test runs in a fresh
-// current directory, removed afterwards even when an assertion fails.
+// A fixture for unit tests of the file layer and the steps: each test runs
+// in a fresh game folder, which is gone afterwards even when an assertion
+// fails. temp_game.cpp makes it a real current directory (the file layer's
+// tests); memory_game.cpp a folder on the disk in memory (the steps' tests,
+// the same on every system).
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 
@@ -22,6 +26,12 @@ class TempGameTest : public testing::Test {
   static void put(const std::string& name, const std::string& contents);
   static std::string get(const std::string& name);
   static std::set<std::string> entries();
+  // The regular files, name to contents.
+  static std::map<std::string, std::string> regular_files();
+  // Removes a file or a folder, if there is one.
+  static void remove_entry(const std::string& name);
+  static void make_folder(const std::string& name);
+  static bool is_folder(const std::string& name);
   // Whether this file system keeps "a" and "A" apart (Windows does not).
   static bool names_differ_by_case();
   // Makes a stand-in game directory inside this one and works in it.
