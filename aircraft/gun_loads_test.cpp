@@ -48,7 +48,8 @@ static_assert(std::size(loads) == std::size(ac_records), "a row for every aircra
 
 class GunLoadsTest : public TempGameTest {
  protected:
-  failure_log run(const char* code, const ac_data* records = ac_records, std::int16_t count = static_cast<std::int16_t>(std::size(ac_records))) {
+  failure_log run(const char* code, const ac_data* records = ac_records,
+                  std::int16_t count = static_cast<std::int16_t>(std::size(ac_records))) {
     close_game_dir(dir_);
     dir_ = game_dir{};
     know_load_files(dir_, records, count);

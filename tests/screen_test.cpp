@@ -195,8 +195,7 @@ TEST_P(ScreenTest, WhatCouldNotBeDoneIsReportedBelowTheMenu) {
     if (r != 16) {
       EXPECT_EQ(shown(r), drawn[r]) << "row " << r;
     }
-  EXPECT_EQ(shown(22),
-            at(1, "2 of 21 load files were not updated: P51.GL (not found); B26.GL (not a file)."));
+  EXPECT_EQ(shown(22), at(1, not_updated(2) + "P51.GL (not found); B26.GL (not a file)."));
   EXPECT_EQ(shown(23), at(1, ""));
   expect_cursor(1, 23);
 }

@@ -10,7 +10,14 @@
 #include <random>
 #include <stdexcept>
 
+#include "aircraft/ac_data.h"
+
 namespace fs = std::filesystem;
+
+std::string not_updated(int n) {
+  return std::to_string(n) + " of " + std::to_string(std::size(ac_records)) +
+         " load files were not updated: ";
+}
 
 temp_dir::temp_dir(const std::string& base) {
   fs::path folder = base.empty() ? fs::temp_directory_path() : fs::path(base);

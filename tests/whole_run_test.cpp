@@ -204,7 +204,8 @@ TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
   if (skipped) GTEST_SKIP() << "no read-only mount here: it needs root and mount namespaces";
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(snapshot(left), snapshot(game));
-  EXPECT_NE(run.output.find("21 of 21 load files were not updated"), std::string::npos);
+  EXPECT_NE(run.output.find(not_updated(static_cast<int>(std::size(ac_records)))),
+            std::string::npos);
   EXPECT_NE(run.output.find("(read-only)"), std::string::npos);
   EXPECT_NE(run.output.find("Rosters not switched"), std::string::npos);
 }
@@ -238,9 +239,10 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
   fs::permissions(game, fs::perms::owner_all);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(report_of(run.output),
-            "1 of 21 load files were not updated: ME_109G.GL (read-only). Gauge files not "
-            "renamed: gaoil.bm, gaflap.bm, gatlg.bm, gaugemap.da (not permitted). Rosters not "
-            "switched: roster.dat (not permitted).");
+            not_updated(1) +
+                "ME_109G.GL (read-only). Gauge files not "
+                "renamed: gaoil.bm, gaflap.bm, gatlg.bm, gaugemap.da (not permitted). Rosters not "
+                "switched: roster.dat (not permitted).");
   dir_contents after = snapshot(game);
   EXPECT_EQ(after["me_109g.gl"], before["me_109g.gl"]);
   for (const char* n : {"roster.dat", "roster.ger", "roster.usa", "service0.dat"})
@@ -255,7 +257,7 @@ struct roster_failure {
   const char* what;
   const char* fail;    // the operations that fail (KORVANE_FAIL)
   const char* extra;   // a second spelling laid beside the stand-in's files, or ""
-  const char* report;  // what the run says
+  std::string report;  // what the run says
   bool backup_lost;    // the old backup was replaced before the failure came
 };
 
@@ -382,13 +384,12 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
   const struct {
     const char* fail;
     int status;
-    const char* report;
+    std::string report;
   } cases[] = {
-      {"write b25_d.gl EIO 1 1", 1,
-       "1 of 21 load files were not updated: B25_D.GL (I/O error, partly updated)."},
-      {"write b25_d.gl EIO 1", 1, "1 of 21 load files were not updated: B25_D.GL (I/O error)."},
-      {"write b25_d.gl EDQUOT 1", 1, "1 of 21 load files were not updated: B25_D.GL (disk full)."},
-      {"stat me_109g.gl EIO", 1, "1 of 21 load files were not updated: ME_109G.GL (I/O error)."},
+      {"write b25_d.gl EIO 1 1", 1, not_updated(1) + "B25_D.GL (I/O error, partly updated)."},
+      {"write b25_d.gl EIO 1", 1, not_updated(1) + "B25_D.GL (I/O error)."},
+      {"write b25_d.gl EDQUOT 1", 1, not_updated(1) + "B25_D.GL (disk full)."},
+      {"stat me_109g.gl EIO", 1, not_updated(1) + "ME_109G.GL (I/O error)."},
       {"stat service0.dat EIO", 1, "Rosters not switched: service0.dat (I/O error)."},
       // A file system that cannot flush a directory has nothing to flush.
       {"sync . EINVAL", 0, ""},
@@ -425,7 +426,7 @@ TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
   kill(p.pid, SIGTERM);
   run_result run = finish_program(p, "");
   EXPECT_EQ(run.status, 128 + SIGTERM);
-  EXPECT_EQ(report_of(run.output), "1 of 21 load files were not updated: B25_D.GL (I/O error).");
+  EXPECT_EQ(report_of(run.output), not_updated(1) + "B25_D.GL (I/O error).");
 }
 
 // An interrupt from the choice on waits for the file steps: a run is either

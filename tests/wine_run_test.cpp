@@ -201,12 +201,12 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
     const char* share;
     const char* keys;
     int status;
-    const char* report;  // "" for none
+    std::string report;  // "" for none
   } cases[] = {
       {"roster.dat", "none", "2\n", 1, "Rosters not switched: roster.dat (in use)."},
       {"roster.brt", "read", "2\n", 1, "Rosters not switched: roster.brt (in use)."},
       {"ger.bak", "none", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
-      {"me_109g.gl", "none", "2\n", 1, "1 of 21 load files were not updated: ME_109G.GL (in use)."},
+      {"me_109g.gl", "none", "2\n", 1, not_updated(1) + "ME_109G.GL (in use)."},
       {"gaoil.bm", "none", "1\n", 1, "Gauge files not renamed: gaoil.bm (in use)."},
       {"service0.dat", "read", "2\n", 1, "Rosters not switched: service0.dat (in use)."},
       {"me_109g.gl", "all", "2\n", 0, ""},
@@ -338,8 +338,7 @@ TEST(WineRun, AFullDiskAsOnLinux) {
   }
   EXPECT_EQ(runs["linux"].status, 1);
   EXPECT_EQ(runs["windows"].status, 1);
-  EXPECT_EQ(report_of(runs["linux"].output),
-            "1 of 21 load files were not updated: ME_109G.GL (disk full).");
+  EXPECT_EQ(report_of(runs["linux"].output), not_updated(1) + "ME_109G.GL (disk full).");
   EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
 }
 
@@ -383,8 +382,7 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   finish_program(stop, "");
   EXPECT_EQ(runs["linux"].status, 1);
   EXPECT_EQ(runs["windows"].status, 1);
-  EXPECT_EQ(report_of(runs["linux"].output),
-            "1 of 21 load files were not updated: ME_109G.GL (read-only).");
+  EXPECT_EQ(report_of(runs["linux"].output), not_updated(1) + "ME_109G.GL (read-only).");
   EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
 }
 
