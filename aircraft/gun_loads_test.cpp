@@ -135,7 +135,7 @@ TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
     EXPECT_STREQ(report.entries[i].name, want[i].name);
     EXPECT_EQ(report.entries[i].why, want[i].why);
   }
-  EXPECT_EQ(report.load_files, 21);
+  EXPECT_EQ(report.load_files, static_cast<int>(std::size(ac_records)));
 
   EXPECT_EQ(entries().count("p51.gl"), 0u) << "a missing load file is not created";
   EXPECT_TRUE(is_folder("arado.gl"));
