@@ -19,6 +19,7 @@
 #include "program.h"
 #include "roster_model.h"
 #include "standin.h"
+#include "switches/gauges.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,13 @@ class FileSystemTest : public testing::TestWithParam<file_system> {
 INSTANTIATE_TEST_SUITE_P(On, FileSystemTest, testing::ValuesIn(file_systems),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The roster files, without the service file.
+roster_files rosters(const std::string& game) {
+  roster_files files = roster_files_in(game);
+  files.erase("service0.dat");
+  return files;
+}
+
 TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
   std::mt19937 random(1944);
   for (int sequence = 0; sequence < 3; ++sequence) {
@@ -99,10 +107,7 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
       int y = static_cast<int>(random() % 3);
       SCOPED_TRACE("run " + std::to_string(run) + " for " + code_of(y));
       auto before = snapshot(game);
-      roster_files rosters_before;
-      for (const auto& [n, c] : before)
-        if (n.rfind("roster.", 0) == 0 || n.find(".bak") != std::string::npos)
-          rosters_before[n] = c;
+      roster_files rosters_before = rosters(game);
       int x = static_cast<unsigned char>(before["service0.dat"].at(6));
 
       run_result result = run_program(KORVANE_BINARY, game, keys_of(y), environment());
@@ -110,15 +115,12 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
 
       auto after = snapshot(game);
       roster_files expected = model_run(rosters_before, x, y);
-      roster_files rosters_after;
-      for (const auto& [n, c] : after)
-        if (n.rfind("roster.", 0) == 0 || n.find(".bak") != std::string::npos) rosters_after[n] = c;
-      EXPECT_EQ(rosters_after, expected);
+      EXPECT_EQ(rosters(game), expected);
       EXPECT_EQ(static_cast<unsigned char>(after["service0.dat"].at(6)), y);
-      for (const std::string& parked : standin_gauge_files()) {
-        std::string active = parked + (parked.back() == 'a' ? "t" : "p");
-        EXPECT_EQ(after.count(y == 2 ? active : parked), 1u) << parked;
-        EXPECT_EQ(after.count(y == 2 ? parked : active), 0u) << parked;
+      bool metric = numbered(y).metric_gauges;
+      for (const gauge_file& g : gauge_files) {
+        EXPECT_EQ(after.count(metric ? g.active : g.parked), 1u) << g.parked;
+        EXPECT_EQ(after.count(metric ? g.parked : g.active), 0u) << g.parked;
       }
       EXPECT_EQ(after.size(), before.size() - rosters_before.size() + expected.size())
           << "no file made, none lost";

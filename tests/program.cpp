@@ -110,8 +110,7 @@ void make_random_start(const std::string& game, std::mt19937& random) {
 std::map<std::string, std::string> roster_files_in(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& [name, contents] : snapshot(dir)) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = lower_case(name);
     if (lower.rfind("roster.", 0) == 0 || lower.find(".bak") != std::string::npos ||
         lower == "service0.dat")
       out[name] = contents;

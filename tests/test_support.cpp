@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,11 @@
 #include "aircraft/ac_data.h"
 
 namespace fs = std::filesystem;
+
+std::string lower_case(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::string not_updated(int n) {
   return std::to_string(n) + " of " + std::to_string(std::size(ac_records)) +

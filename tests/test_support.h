@@ -32,6 +32,9 @@ std::string read_file(const std::string& path);
 // Every entry of a directory: name to contents ("<dir>" for a folder).
 std::map<std::string, std::string> snapshot(const std::string& dir);
 
+// ASCII letters in lower case, as the game's names are matched.
+std::string lower_case(std::string name);
+
 // "N of M load files were not updated: ", M the aircraft table's length.
 std::string not_updated(int n);
 

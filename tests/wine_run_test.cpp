@@ -25,8 +25,7 @@ namespace {
 std::map<std::string, std::string> folded(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& [name, contents] : snapshot(dir)) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = lower_case(name);
     EXPECT_EQ(out.count(lower), 0u) << lower << " twice";
     out[lower] = contents;
   }
