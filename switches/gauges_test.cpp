@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -66,34 +67,40 @@ TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
   }
 }
 
+// A gauge file that cannot be moved is reported and left where it is, and
+// the other files still switch: two spellings of its name, neither exact, or
+// a folder under its name, which is no gauge file.
 TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
-  if (!names_differ_by_case()) GTEST_SKIP() << "the file system folds letter case itself";
-  put("GAOIL.BM", "1");
-  put("Gaoil.bm", "2");
-  put("gatlg.bm", "3");
-  know_gauge_files(dir_);
-  ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-  failure_log report;
-  standard_or_metric(service("GER"), dir_, report);
-  ASSERT_EQ(report.count, 1);
-  EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
-  EXPECT_EQ(report.entries[0].why, file_status::ambiguous);
-  EXPECT_EQ(entries(), (std::set<std::string>{"GAOIL.BM", "Gaoil.bm", "gatlg.bmp"}));
-}
-
-// A folder under a gauge file's name is no gauge file: it keeps its name
-// and is reported, and the other files still switch.
-TEST_F(GaugesTest, AFolderNamedLikeAGaugeFileStaysAndIsReported) {
-  make_folder("gaoil.bm");
-  put("gaflap.bm", "1");
-  know_gauge_files(dir_);
-  ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-  failure_log report;
-  standard_or_metric(service("GER"), dir_, report);
-  ASSERT_EQ(report.count, 1);
-  EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
-  EXPECT_EQ(report.entries[0].why, file_status::not_a_file);
-  EXPECT_EQ(entries(), (std::set<std::string>{"gaoil.bm", "gaflap.bmp"}));
+  const struct {
+    const char* what;
+    std::function<void()> lay_out;
+    file_status why;
+    std::set<std::string> after;
+  } cases[] = {
+      {"two spellings",
+       [] { put("GAOIL.BM", "1"), put("Gaoil.bm", "2"), put("gatlg.bm", "3"); },
+       file_status::ambiguous,
+       {"GAOIL.BM", "Gaoil.bm", "gatlg.bmp"}},
+      {"a folder",
+       [] { make_folder("gaoil.bm"), put("gaflap.bm", "1"); },
+       file_status::not_a_file,
+       {"gaoil.bm", "gaflap.bmp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& n : entries()) remove_entry(n);
+    c.lay_out();
+    dir_ = game_dir{};
+    know_gauge_files(dir_);
+    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
+    failure_log report;
+    standard_or_metric(service("GER"), dir_, report);
+    close_game_dir(dir_);
+    ASSERT_EQ(report.count, 1);
+    EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
+    EXPECT_EQ(report.entries[0].why, c.why);
+    EXPECT_EQ(entries(), c.after);
+  }
   EXPECT_TRUE(is_folder("gaoil.bm"));
 }
 
