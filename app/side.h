@@ -14,9 +14,8 @@ struct side {
 
 // The three services and every fact of each that the run uses: the steps
 // find the row of the run's side here and compare no service code of their
-// own. The rows stand in the order of the menu. A service is one more row
-// (the screen has room for its menu line), a change to a service's files
-// one changed row.
+// own. The rows stand in the order of the menu; a change to a service's
+// files is a change to its row.
 struct service_facts {
   char key;            // its key on the menu
   const char* menu;    // its line on the menu, written from column 20 with its newline
