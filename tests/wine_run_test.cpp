@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -250,7 +251,10 @@ TEST(WineRun, InCmdTheScreenIsClearedAndALongLineLeavesNothing) {
   make_standin(game, {});
   fs::copy_file(KORVANE_WINDOWS_EXE, game + "/korvane.exe");
   terminal_session term({"wine", "cmd"}, game);
-  ASSERT_TRUE(term.wait_for([&] { return term.shows("game>") && term.line_editing_off(); }));
+  bool prompt = term.wait_for([&] { return term.shows("game>") && term.line_editing_off(); });
+  // Should cmd not come up, what it showed says why.
+  for (int r = 1; r <= 25 && !prompt; ++r) std::printf("%2d|%s|\n", r, term.row(r).c_str());
+  ASSERT_TRUE(prompt);
   term.type("echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER\r");
   ASSERT_TRUE(term.wait_for([&] {
     for (int r = 1; r <= 25; ++r)
