@@ -23,9 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::string> folded(const std::string& dir) {
+// Names folded to lower case, as Windows matches them: each must be there once.
+std::map<std::string, std::string> folded(const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> out;
-  for (const auto& [name, contents] : snapshot(dir)) {
+  for (const auto& [name, contents] : files) {
     std::string lower = lower_case(name);
     EXPECT_EQ(out.count(lower), 0u) << lower << " twice";
     out[lower] = contents;
@@ -33,17 +34,8 @@ std::map<std::string, std::string> folded(const std::string& dir) {
   return out;
 }
 
-// What the Linux program leaves of a copy of `dir` after two runs, names folded.
-std::map<std::string, std::string> folded_copy_after(const std::string& dir,
-                                                     const std::string& scratch,
-                                                     const std::string& first,
-                                                     const std::string& second) {
-  static int made = 0;
-  std::string copy = scratch + "/linux" + std::to_string(made++);
-  fs::copy(dir, copy, fs::copy_options::recursive);
-  run_program(KORVANE_BINARY, copy, first);
-  run_program(KORVANE_BINARY, copy, second);
-  return folded(copy);
+std::map<std::string, std::string> folded(const std::string& dir) {
+  return folded(snapshot(dir));
 }
 
 struct wine_case {
@@ -308,8 +300,8 @@ TEST(WineRun, TwoRunsAtOnceEndAsOneAfterTheOther) {
     const char* a = keys[random() % 3];
     const char* b = keys[random() % 3];
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    auto a_then_b = folded_copy_after(game, root.path, a, b);
-    auto b_then_a = folded_copy_after(game, root.path, b, a);
+    auto a_then_b = folded(one_after_the_other(game, root.path, a, b));
+    auto b_then_a = folded(one_after_the_other(game, root.path, b, a));
     two_runs runs = run_two_at_once(windows_program, game, a, game + ".link", b, {});
     EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
     EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
