@@ -1,0 +1,328 @@
+// The file layer's calls to the system on DOS (int 21h), in the current
+// directory. DOS runs one program at a time and has no links, so there is
+// no lock, no claim and no second name of a file to find.
+#include <cstdint>
+
+#include "platform/dos_calls.h"
+#include "platform/system_files.h"
+
+// DOS asks the critical-error handler (int 24h) what to do when a disk
+// fails, is write-protected or not ready: it would ask the player "Abort,
+// Retry, Fail?" over the screen. KORVANE's handler answers Fail, so that the
+// call comes back with an error, and keeps the cause for the report. DOS
+// puts its own handler back when the program ends.
+extern "C" {
+volatile std::uint16_t korvane_critical_error;  // DI on entry: the cause in its low byte
+volatile std::uint8_t korvane_critical_seen;
+}
+
+asm(R"(
+  .text
+  .code16
+korvane_on_critical_error:
+  movw %di, %cs:korvane_critical_error
+  movb $1, %cs:korvane_critical_seen
+  movb $3, %al
+  iret
+  .code16gcc
+)");
+
+extern "C" void korvane_on_critical_error();
+
+namespace {
+
+constexpr std::uint16_t no_more_files = 0x12;
+constexpr std::uint16_t failed_on_critical_error = 0x53;
+
+// Fail answered in the handler: the disk's own cause.
+file_status status_of_critical(std::uint16_t cause) {
+  switch (cause & 0xFF) {
+    case 0x00:  // write-protected
+      return file_status::read_only;
+    default:  // not ready, CRC, seek, sector not found, write or read fault, general failure
+      return file_status::io_error;
+  }
+}
+
+file_status status_of(std::uint16_t error) {
+  if (korvane_critical_seen) return status_of_critical(korvane_critical_error);
+  switch (error) {
+    case 0x02:  // file not found
+    case 0x03:  // path not found
+      return file_status::not_found;
+    case 0x05:  // access denied: what was refused is told apart where it is known
+      return file_status::not_permitted;
+    case 0x13:  // write-protected
+      return file_status::read_only;
+    case 0x15:  // drive not ready
+    case 0x17:  // CRC error
+    case 0x19:  // seek error
+    case 0x1B:  // sector not found
+    case 0x1D:  // write fault
+    case 0x1E:  // read fault
+    case 0x1F:  // general failure
+      return file_status::io_error;
+    case 0x20:  // sharing violation
+    case 0x21:  // lock violation
+      return file_status::in_use;
+    case 0x27:  // disk full
+      return file_status::no_space;
+    case 0x50:  // file exists
+      return file_status::taken;
+    case failed_on_critical_error:
+      return file_status::io_error;
+    default:
+      return file_status::failed;
+  }
+}
+
+// One call to DOS, with the critical-error handler's answer made known.
+dos_registers call(dos_registers r) {
+  korvane_critical_seen = 0;
+  int_21(r);
+  return r;
+}
+
+file_status done(const dos_registers& r) {
+  return r.carry ? status_of(r.ax) : file_status::ok;
+}
+
+constexpr std::uint16_t attribute_read_only = 0x01;
+constexpr std::uint16_t attribute_folder = 0x10;
+
+// The entry's attributes, or why there are none.
+file_status attributes(const char* name, std::uint16_t& attrs) {
+  dos_registers r;
+  r.ax = 0x4300;
+  r.dx = near_offset(name);
+  r = call(r);
+  attrs = r.cx;
+  return done(r);
+}
+
+}  // namespace
+
+file_status sys_open_dir(sys_handle& dir) {
+  dos_registers r;
+  r.ax = 0x2524;  // set the vector of int 24h
+  r.dx = near_offset(reinterpret_cast<const void*>(&korvane_on_critical_error));
+  int_21(r);
+  // Nothing to open: every call names its file in the current directory.
+  dir = 0;
+  return file_status::ok;
+}
+
+// DOS runs one program at a time.
+file_status sys_lock_dir(sys_handle, int, sys_handle& lock) {
+  lock = no_handle;
+  return file_status::ok;
+}
+
+void sys_unlock_dir(sys_handle) {}
+void sys_close_dir(sys_handle) {}
+
+namespace {
+
+// Find First and Find Next fill this: the name, in upper case, at 1Eh.
+struct find_data {
+  unsigned char reserved[21];
+  std::uint8_t attribute;
+  std::uint16_t time, date;
+  std::uint32_t size;
+  char name[13];
+} __attribute__((packed));
+static_assert(sizeof(find_data) == 43, "the DOS disk transfer area of a search");
+
+find_data found;
+
+}  // namespace
+
+file_status sys_list_dir(sys_handle, void (*each)(void* context, const char* name), void* context) {
+  dos_call(0x1A00, &found);  // the search's own transfer area
+  dos_registers r;
+  r.ax = 0x4E00;
+  r.cx = 0x16;  // hidden, system and folders too: every entry but the volume label
+  r.dx = near_offset("*.*");
+  r = call(r);
+  // An empty folder has nothing to find; after the first, only the end of
+  // the listing ends it, and any other failure is one.
+  if (r.carry && (r.ax == 0x02 || r.ax == no_more_files)) return file_status::ok;
+  while (!r.carry) {
+    found.name[12] = '\0';
+    each(context, found.name);
+    r = dos_registers{};
+    r.ax = 0x4F00;
+    r = call(r);
+  }
+  return r.ax == no_more_files && !korvane_critical_seen ? file_status::ok : status_of(r.ax);
+}
+
+// Writes every buffer DOS (and a disk cache that hooks the call) holds.
+file_status sys_flush_dir(sys_handle) {
+  dos_call(0x0D00);
+  return file_status::ok;
+}
+
+file_status sys_kind(sys_handle, const char* name, entry_kind& kind) {
+  std::uint16_t attrs;
+  file_status status = attributes(name, attrs);
+  if (status == file_status::ok)
+    kind = attrs & attribute_folder ? entry_kind::folder : entry_kind::file;
+  return status;
+}
+
+namespace {
+
+file_status dos_rename(const char* from, const char* to) {
+  dos_registers r;
+  r.ax = 0x5600;
+  r.dx = near_offset(from);
+  r.di = near_offset(to);  // ES:DI, and ES is DS
+  r = call(r);
+  if (!r.carry) return file_status::ok;
+  file_status status = status_of(r.ax);
+  // DOS answers "access denied" for a new name that is taken.
+  std::uint16_t attrs;
+  if (r.ax == 0x05 && attributes(to, attrs) == file_status::ok) return file_status::taken;
+  return status;
+}
+
+}  // namespace
+
+// DOS's own rename never replaces. The one replace deletes the older file
+// first: a crash between the two calls loses only the file that was being
+// replaced, with the newer one still under its old name.
+file_status sys_rename(sys_handle, const char* from, const char* to, bool replace, sys_handle) {
+  if (replace) {
+    std::uint16_t attrs;
+    if (attributes(to, attrs) == file_status::ok) {
+      file_status removed = sys_remove(0, to);
+      if (removed != file_status::ok) return removed;
+    }
+  }
+  return dos_rename(from, to);
+}
+
+file_status sys_remove(sys_handle, const char* name) {
+  dos_registers r;
+  r.ax = 0x4100;
+  r.dx = near_offset(name);
+  r = call(r);
+  if (!r.carry) return file_status::ok;
+  std::uint16_t attrs;
+  if (r.ax == 0x05 && attributes(name, attrs) == file_status::ok) {
+    if (attrs & attribute_folder) return file_status::not_a_file;
+    if (attrs & attribute_read_only) return file_status::read_only;
+  }
+  return status_of(r.ax);
+}
+
+// No links on DOS: two names are two files.
+bool sys_same_file(sys_handle, const char*, const char*) {
+  return false;
+}
+
+file_status sys_claim(sys_handle, const char*, sys_handle& claim) {
+  claim = no_handle;
+  return file_status::ok;
+}
+
+void sys_release(sys_handle) {}
+
+file_status sys_open(sys_handle, const char* name, sys_handle& file) {
+  file = no_handle;
+  dos_registers r;
+  r.ax = 0x3D42;  // read and write, denying others nothing; never creates
+  r.dx = near_offset(name);
+  r = call(r);
+  if (r.carry) {
+    std::uint16_t attrs;
+    if (r.ax == 0x05 && !korvane_critical_seen && attributes(name, attrs) == file_status::ok) {
+      if (attrs & attribute_folder) return file_status::not_a_file;
+      if (attrs & attribute_read_only) return file_status::read_only;
+    }
+    return status_of(r.ax);
+  }
+  std::uint16_t handle = r.ax;
+  // A device (CON, NUL and the like answer to any extension) is no file.
+  dos_registers info;
+  info.ax = 0x4400;
+  info.bx = handle;
+  info = call(info);
+  if (info.carry || (info.dx & 0x80)) {
+    dos_registers closing;
+    closing.ax = 0x3E00;
+    closing.bx = handle;
+    call(closing);
+    return info.carry ? status_of(info.ax) : file_status::not_a_file;
+  }
+  file = handle;
+  return file_status::ok;
+}
+
+namespace {
+
+file_status seek(sys_handle file, long offset) {
+  dos_registers r;
+  r.ax = 0x4200;  // from the start
+  r.bx = static_cast<std::uint16_t>(file);
+  r.cx = static_cast<std::uint16_t>(static_cast<unsigned long>(offset) >> 16);
+  r.dx = static_cast<std::uint16_t>(offset & 0xFFFF);
+  return done(call(r));
+}
+
+}  // namespace
+
+file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count) {
+  file_status status = seek(file, offset);
+  if (status != file_status::ok) return status;
+  dos_registers r;
+  r.ax = 0x4000;
+  r.bx = static_cast<std::uint16_t>(file);
+  r.cx = static_cast<std::uint16_t>(count);
+  r.dx = near_offset(bytes);
+  r = call(r);
+  if (r.carry) return status_of(r.ax);
+  // DOS writes less than asked only when the disk is full.
+  return r.ax == r.cx ? file_status::ok : file_status::no_space;
+}
+
+file_status sys_read_at(sys_handle file, long offset, unsigned char& byte) {
+  file_status status = seek(file, offset);
+  if (status != file_status::ok) return status;
+  dos_registers r;
+  r.ax = 0x3F00;
+  r.bx = static_cast<std::uint16_t>(file);
+  r.cx = 1;
+  r.dx = near_offset(&byte);
+  r = call(r);
+  if (r.carry) return status_of(r.ax);
+  return r.ax == 1 ? file_status::ok : file_status::too_short;
+}
+
+// Commit File came with DOS 3.3; before it, closing a duplicate of the
+// handle writes the file's buffers and its directory entry the same way.
+file_status sys_flush(sys_handle file) {
+  dos_registers r;
+  r.ax = 0x6800;
+  r.bx = static_cast<std::uint16_t>(file);
+  r = call(r);
+  if (!r.carry) return file_status::ok;
+  if (r.ax != 0x01 || korvane_critical_seen) return status_of(r.ax);
+  dos_registers copy;
+  copy.ax = 0x4500;
+  copy.bx = static_cast<std::uint16_t>(file);
+  copy = call(copy);
+  if (copy.carry) return status_of(copy.ax);
+  dos_registers closing;
+  closing.ax = 0x3E00;
+  closing.bx = copy.ax;
+  return done(call(closing));
+}
+
+file_status sys_close(sys_handle file) {
+  dos_registers r;
+  r.ax = 0x3E00;
+  r.bx = static_cast<std::uint16_t>(file);
+  return done(call(r));
+}
