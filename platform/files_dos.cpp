@@ -229,6 +229,26 @@ file_status sys_claim(sys_handle, const char*, sys_handle& claim) {
 
 void sys_release(sys_handle) {}
 
+namespace {
+
+// Whether the file opens for reading alone. A file that DOSBox's host, or a
+// network drive, will not let the program write, without DOS's read-only
+// mark, is read-only to the program all the same.
+bool can_read(const char* name) {
+  dos_registers r;
+  r.ax = 0x3D40;  // read, denying others nothing
+  r.dx = near_offset(name);
+  r = call(r);
+  if (r.carry) return false;
+  dos_registers closing;
+  closing.ax = 0x3E00;
+  closing.bx = r.ax;
+  call(closing);
+  return true;
+}
+
+}  // namespace
+
 file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   file = no_handle;
   dos_registers r;
@@ -239,7 +259,7 @@ file_status sys_open(sys_handle, const char* name, sys_handle& file) {
     std::uint16_t attrs;
     if (r.ax == 0x05 && !korvane_critical_seen && attributes(name, attrs) == file_status::ok) {
       if (attrs & attribute_folder) return file_status::not_a_file;
-      if (attrs & attribute_read_only) return file_status::read_only;
+      if (attrs & attribute_read_only || can_read(name)) return file_status::read_only;
     }
     return status_of(r.ax);
   }

@@ -9,6 +9,7 @@
 // its ERRORLEVEL and then its screen (by SCRDUMP.COM, which reads video
 // memory) written to files outside the game's folder.
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,72 +122,135 @@ std::string short_name(char kind, size_t i) {
          digits;
 }
 
-// Runs each case's folder under `root` (G000, G001, ...) in one DOSBox.
-std::vector<dos_result> run_in_dosbox(const std::string& root, const std::vector<dos_case>& cases) {
-  fs::copy_file(KORVANE_DOS_COM, root + "/KORVANE.COM");
-  fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root + "/SCRDUMP.COM");
-  std::string batch = "@ECHO OFF\n";
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::string g = short_name('G', i), k = short_name('K', i), r = short_name('R', i),
-                s = short_name('S', i), done = short_name('D', i);
-    write_file(root + "/" + k + ".TXT", crlf(cases[i].keys));
-    batch += "CD \\" + g + "\n\\KORVANE.COM < \\" + k + ".TXT\n";
-    // DOSBox makes a redirection's file even where its IF is false: one GOTO for each.
-    for (int level = 3; level >= 0; --level)
-      batch += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "_" +
-               std::to_string(i) + "\n";
-    for (int level = 3; level >= 0; --level)
-      batch += ":L" + std::to_string(level) + "_" + std::to_string(i) + "\nECHO " +
-               std::to_string(level) + " >\\" + r + ".TXT\nGOTO " + done + "\n";
-    batch += ":" + done + "\n\\SCRDUMP.COM \\" + s + ".TXT\n";
+// The folder that DOSBox mounts as C:, under /tmp whatever TMPDIR is, so
+// that an ordinary user can reach it whatever the modes of the test's own.
+struct dos_root {
+  std::string path;
+  dos_root() {
+    char name[] = "/tmp/korvane-dos-XXXXXX";
+    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+    path = name;
+    chmod(path.c_str(), 0755);
   }
-  write_file(root + "/RUN.BAT", crlf(batch));
-  std::string conf = root + "/dosbox.conf";
-  write_file(conf,
-             "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
-             "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\nmount c \"" +
-                 root + "\"\nc:\ncall RUN.BAT\nexit\n");
-  // DOSBox keeps a configuration of its own in the home folder: a fresh one here.
-  std::string home = root + "/.home";
-  fs::create_directory(home);
-  std::string command = "cd '" + root + "' && HOME='" + home +
-                        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox "
-                        "-conf dosbox.conf -noconsole >dosbox.log 2>&1";
-  int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << read_file(root + "/dosbox.log");
-  std::vector<dos_result> results(cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    for (const char* spelling : {"%s.TXT", "%s.txt"}) {
-      char name[16];
-      std::string base = root + "/";
-      std::snprintf(name, sizeof name, spelling, short_name('R', i).c_str());
-      if (fs::exists(base + name)) results[i].status = std::stoi(read_file(base + name));
-      std::snprintf(name, sizeof name, spelling, short_name('S', i).c_str());
-      if (fs::exists(base + name)) results[i].shown = dumped(read_file(base + name));
-    }
-  }
-  return results;
+  ~dos_root() { fs::remove_all(path); }
+  dos_root(const dos_root&) = delete;
+  dos_root& operator=(const dos_root&) = delete;
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+constexpr uid_t nobody = 65534;
+
+void give_to_nobody(const std::string& dir) {
+  ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
 }
 
-// Runs every case on Linux and in DOSBox, and compares.
-void expect_as_on_linux(const std::vector<dos_case>& cases,
+// The command that runs `argv` as the ordinary user "nobody", from root.
+std::vector<std::string> as_nobody(std::vector<std::string> argv) {
+  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", "--"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+// Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C: and
+// KORVANE.COM and SCRDUMP.COM in it; as "nobody" when `ordinary_user`.
+void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_user = false) {
+  fs::copy_file(KORVANE_DOS_COM, root / "KORVANE.COM", fs::copy_options::overwrite_existing);
+  fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root / "SCRDUMP.COM",
+                fs::copy_options::overwrite_existing);
+  write_file(root / "RUN.BAT", crlf("@ECHO OFF\n" + batch));
+  write_file(root / "dosbox.conf",
+             "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
+             "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\nmount c \"" +
+                 root.path + "\"\nc:\ncall RUN.BAT\nexit\n");
+  // DOSBox keeps a configuration of its own in the home folder: a fresh one here.
+  fs::create_directories(root / ".home");
+  if (ordinary_user) give_to_nobody(root.path);
+  std::vector<std::string> command = {"/usr/bin/env",
+                                      "HOME=" + (root / ".home"),
+                                      "SDL_VIDEODRIVER=dummy",
+                                      "SDL_AUDIODRIVER=dummy",
+                                      "timeout",
+                                      "120",
+                                      "dosbox",
+                                      "-conf",
+                                      root / "dosbox.conf",
+                                      "-noconsole"};
+  if (ordinary_user) command = as_nobody(command);
+  started_program p = start_program(command, root.path);
+  run_result r = finish_program(p, "");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// The lines of a batch file that write the ERRORLEVEL (0 to 4) of the
+// program before them to `file`; `tag` makes their labels the batch's own.
+std::string errorlevel_to(const std::string& file, const std::string& tag) {
+  std::string lines;
+  // DOSBox makes a redirection's file even where its IF is false: one GOTO for each.
+  for (int level = 4; level >= 0; --level)
+    lines += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "_" +
+             tag + "\n";
+  for (int level = 4; level >= 0; --level)
+    lines += ":L" + std::to_string(level) + "_" + tag + "\nECHO " + std::to_string(level) + " >" +
+             file + "\nGOTO E_" + tag + "\n";
+  return lines + ":E_" + tag + "\n";
+}
+
+// The lines of RUN.BAT that run KORVANE in C:\Gnnn with the keys of
+// C:\Knnn.TXT, and write its ERRORLEVEL to C:\Rnnn.TXT and its screen to
+// C:\Snnn.TXT.
+std::string run_case(size_t i) {
+  std::string k = short_name('K', i), r = short_name('R', i), s = short_name('S', i);
+  return "CD \\" + short_name('G', i) + "\nC:\\KORVANE.COM < C:\\" + k + ".TXT\n" +
+         errorlevel_to("C:\\" + r + ".TXT", std::to_string(i)) + "C:\\SCRDUMP.COM C:\\" + s +
+         ".TXT\n";
+}
+
+// What case `i` left: its ERRORLEVEL and its screen (-1 and none if it left nothing).
+dos_result result_of(const dos_root& root, size_t i) {
+  dos_result result;
+  for (const char* suffix : {".TXT", ".txt"}) {
+    std::string r = root / (short_name('R', i) + suffix), s = root / (short_name('S', i) + suffix);
+    if (fs::exists(r)) result.status = std::stoi(read_file(r));
+    if (fs::exists(s)) result.shown = dumped(read_file(s));
+  }
+  return result;
+}
+
+// Runs every case on Linux and in DOSBox, and compares; as "nobody" when
+// `ordinary_user` (on Linux too).
+void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user = false,
                         const std::function<void(size_t, const dos_result&)>& also = nullptr) {
-  temp_dir linux_root, dos_root;
+  dos_root linux_root, dos;
+  std::string batch;
+  std::string program = linux_root / "korvane";
+  fs::copy_file(KORVANE_BINARY, program);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    cases[i].make(linux_root / short_name('G', i));
+    fs::copy(linux_root / short_name('G', i), dos / short_name('G', i),
+             fs::copy_options::recursive);
+    write_file(dos / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
+    batch += run_case(i);
+  }
+  if (ordinary_user) give_to_nobody(linux_root.path);
   std::vector<run_result> on_linux;
   for (size_t i = 0; i < cases.size(); ++i) {
-    std::string dir = linux_root / short_name('G', i);
-    cases[i].make(dir);
-    fs::copy(dir, dos_root / short_name('G', i), fs::copy_options::recursive);
-    on_linux.push_back(run_program(KORVANE_BINARY, dir, cases[i].keys));
+    std::vector<std::string> command = {program};
+    if (ordinary_user) command = as_nobody(command);
+    started_program p = start_program(command, linux_root / short_name('G', i));
+    on_linux.push_back(finish_program(p, cases[i].keys));
   }
-  std::vector<dos_result> on_dos = run_in_dosbox(dos_root.path, cases);
+  run_dosbox(dos, batch, ordinary_user);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what + " (" + short_name('G', i) + ")");
-    EXPECT_EQ(on_dos[i].status, on_linux[i].status);
-    EXPECT_EQ(folded(dos_root / short_name('G', i)), folded(linux_root / short_name('G', i)));
+    dos_result on_dos = result_of(dos, i);
+    EXPECT_EQ(on_dos.status, on_linux[i].status);
+    EXPECT_EQ(folded(dos / short_name('G', i)), folded(linux_root / short_name('G', i)));
     screen expected = rendered(on_linux[i].output);
-    EXPECT_EQ(on_dos[i].shown, expected) << "DOS:\n" << on_dos[i].shown << "Linux:\n" << expected;
-    if (also) also(i, on_dos[i]);
+    EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
+    if (also) also(i, on_dos);
   }
 }
 
@@ -237,7 +302,7 @@ TEST(DosboxRun, ScreensAndReportsAsOnLinux) {
        "1\n"},
       {"input ends before a choice", standin, "x\n"},
   };
-  expect_as_on_linux(cases, [&](size_t i, const dos_result& r) {
+  expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
     if (cases[i].what == "a missing load file") {
       EXPECT_EQ(r.status, 1);
     }
@@ -266,6 +331,59 @@ TEST(DosboxRun, RandomStartsEndAsOnLinux) {
                      keys});
   }
   expect_as_on_linux(cases);
+}
+
+}  // namespace
+
+namespace {
+
+// A load file that the system will not let the program write. DOSBox marks
+// no host file read-only, and its own FAT keeps no read-only mark from a
+// write: a host file without write permission is what it can show, to an
+// ordinary user (root writes anything).
+TEST(DosboxRun, AReadOnlyLoadFileAsOnLinux) {
+  const std::vector<dos_case> cases = {
+      {"a read-only load file",
+       [](const std::string& d) {
+         make_standin(d, {});
+         fs::permissions(d + "/p51.gl",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "2\n"},
+  };
+  expect_as_on_linux(cases, getuid() == 0, [](size_t, const dos_result& r) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.shown.rows.at(21).substr(0, 61),
+              "1 of 21 load files were not updated: P51.GL (read-only).     ");
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C or Ctrl-Break: DOS calls int 23h, which the probe raises itself.
+// Before the choice it ends the program at once; once held, the program
+// goes on to the release and then ends, both with ERRORLEVEL 3.
+TEST(DosboxRun, CtrlCEndsAtOnceOrOnceReleased) {
+  dos_root dos;
+  fs::copy_file(KORVANE_DOS_INTERRUPT_PROBE, dos / "INTPROBE.COM");
+  std::string batch;
+  for (int held = 0; held < 2; ++held) {
+    std::string n = std::to_string(held);
+    batch += std::string("C:\\INTPROBE.COM") + (held ? " HELD" : "") + " >C:\\P" + n + ".TXT\n";
+    batch += errorlevel_to("C:\\Q" + n + ".TXT", "P" + n);
+  }
+  run_dosbox(dos, batch);
+  auto left = [&](const std::string& name) {
+    for (const std::string& spelling : {name + ".TXT", lower_case(name) + ".txt"})
+      if (fs::exists(dos / spelling)) return read_file(dos / spelling);
+    return std::string("(none)");
+  };
+  EXPECT_EQ(left("P0"), "");
+  EXPECT_EQ(std::stoi(left("Q0")), 3);
+  EXPECT_EQ(left("P1"), "held through Ctrl-C\r\n");
+  EXPECT_EQ(std::stoi(left("Q1")), 3);
 }
 
 }  // namespace
