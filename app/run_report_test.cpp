@@ -191,8 +191,8 @@ std::string folded_text(const std::string& path) {
   return text;
 }
 
-// The developers' README and the players' README.txt promise the same
-// words as the program says.
+// The developers' README and the players' pages for Windows and DOS
+// promise the same words as the program says.
 TEST(RunReport, BothReadmesListEveryMessage) {
   std::vector<std::string> words;
   for (int i = 0; i < static_cast<int>(file_status::count); ++i) {
@@ -213,7 +213,7 @@ TEST(RunReport, BothReadmesListEveryMessage) {
         "Another KORVANE run is changing this folder: nothing was changed.",
         "The game's directory could not be read", "Nothing was changed."})
     words.push_back(m);
-  for (const char* readme : {"README.md", "doc/README.txt"}) {
+  for (const char* readme : {"README.md", "doc/README.txt", "doc/README-DOS.txt"}) {
     std::string text = folded_text(readme);
     ASSERT_FALSE(text.empty()) << readme;
     for (const std::string& w : words)

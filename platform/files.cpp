@@ -82,9 +82,15 @@ file_status replace_file(game_dir& dir, const char* old_name, const char* new_na
     sys_release(dir.names[to].claim);
     dir.names[to].claim = no_handle;
   }
-  // One call, so that the backup never goes without the newer roster taking its place.
+  // One call, so that the backup never goes without the newer roster taking its place,
+  // where the system has one (DOS deletes, then renames).
   file_status moved = sys_rename(dir.handle, on_disk, target, true, dir.names[from].claim);
-  if (moved != file_status::ok) return moved;
+  if (moved != file_status::ok) {
+    entry_kind kind;
+    if (replacing && sys_kind(dir.handle, target, kind) == file_status::not_found)
+      note_gone(dir, to, target);
+    return moved;
+  }
   note_gone(dir, from, on_disk);
   if (!replacing) note_created(dir, to, new_name);
   move_claim(dir, from, to);

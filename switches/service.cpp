@@ -142,8 +142,10 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
   }
   if (ok) return true;
   if (!undo(dir, report, inhandle, plan, log)) report.rosters_not_all_back = true;
-  // The replace is the one move that cannot be put back.
-  if (plan.earlier_backup && log.count > 0) note_backup_gone(report, plan.backup_x);
+  // The replace is the one move that cannot be put back; where it is a
+  // delete and a rename, a failed one may have made the delete.
+  if (plan.earlier_backup && (log.count > 0 || !present(dir, plan.backup_x)))
+    note_backup_gone(report, plan.backup_x);
   return false;
 }
 

@@ -183,6 +183,7 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
     bool replaced;      // the failure comes after the older backup was replaced
   } cases[] = {
       {"rename", "roster.ger", file_status::not_permitted, -1, "roster.ger", false},
+      {"replace_after_delete", "roster.ger", file_status::io_error, -1, "roster.ger", true},
       {"claim", "roster.brt", file_status::in_use, -1, "roster.brt", false},
       {"rename", "roster.dat", file_status::io_error, -1, "roster.dat", true},
       {"flush_dir", ".", file_status::io_error, 1, "directory", true},

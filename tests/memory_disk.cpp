@@ -122,6 +122,15 @@ file_status sys_rename(sys_handle, const char* from, const char* to, bool replac
   auto target = find(to);
   if (target && !replace) return file_status::taken;
   if (target && target->folder) return file_status::not_a_file;
+  // Where a replace is a delete and then a rename (DOS), the older file can
+  // be gone and the rename still fail.
+  if (replace) {
+    status = injected("replace_after_delete", from);
+    if (status != file_status::ok) {
+      if (target) memory_disk::entries().erase(to);
+      return status;
+    }
+  }
   memory_disk::entries().erase(from);
   memory_disk::entries()[to] = entry;
   return file_status::ok;

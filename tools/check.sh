@@ -4,15 +4,17 @@
 # UndefinedBehaviorSanitizer, with the system's own exclusive rename left out
 # (the POSIX code as it builds beyond Linux), as a Windows program under
 # Wine, with the Windows program's whole runs compared with the Linux one's,
-# and as a 64-bit ARM program under qemu-aarch64; last, it makes the release
+# as a DOS program in DOSBox, compared the same way, and as a 64-bit ARM
+# program under qemu-aarch64; last, it makes the release
 # packages (the macOS one among them) and installs and runs them. Compiler
 # warnings are errors throughout, and the code must be formatted.
 #
 #   tools/check.sh           everything, as CI runs it
 #   tools/check.sh --quick   the Linux build and its tests alone, and the
-#                            Windows program compiled where the cross compiler
-#                            is installed: no Wine, no sanitizers, no
-#                            packages, nothing installed
+#                            Windows and DOS programs compiled where their
+#                            cross compilers are installed: no Wine, no
+#                            DOSBox, no sanitizers, no packages, nothing
+#                            installed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +34,8 @@ run_variant() {  # NAME CMAKE-OPTION...
 }
 
 if $quick; then
-  run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE=
+  run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= \
+    -DKORVANE_DOS_COM=
   # A change to the Windows code must at least build.
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     echo "== windows build (compiled, not run)"
@@ -42,13 +45,22 @@ if $quick; then
   else
     echo "== windows build skipped: no x86_64-w64-mingw32-g++-posix here"
   fi
+  if command -v clang++ >/dev/null && command -v ld.lld >/dev/null &&
+    dpkg-query -W -f='${Status}' lib32stdc++-12-dev 2>/dev/null | grep -q 'install ok installed'; then
+    echo "== dos build (compiled, not run)"
+    cmake -S . -B "$out/dos-quick" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake \
+      -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVANE_WERROR=ON >/dev/null
+    cmake --build "$out/dos-quick" -j "$jobs"
+  else
+    echo "== dos build skipped: no clang++, ld.lld or lib32stdc++-12-dev here"
+  fi
   exit 0
 fi
 
 source tools/need.sh
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
-  g++-aarch64-linux-gnu qemu-user llvm
+  g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
 
 echo "== formatting"
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
@@ -67,10 +79,17 @@ cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON >/dev/null
 cmake --build "$out/windows" -j "$jobs"
 
+echo "== dos build"
+cmake -S . -B "$out/dos" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DKORVANE_WERROR=ON >/dev/null
+cmake --build "$out/dos" -j "$jobs"
+
 run_variant plain -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
-  -DKORVANE_WINDOWS_EXE="$PWD/$out/windows/korvane.exe"
-run_variant sanitized -DKORVANE_SANITIZE=ON -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE=
-run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKORVANE_WINDOWS_EXE=
+  -DKORVANE_WINDOWS_EXE="$PWD/$out/windows/korvane.exe" -DKORVANE_DOS_COM="$PWD/$out/dos/korvane.com"
+run_variant sanitized -DKORVANE_SANITIZE=ON -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= \
+  -DKORVANE_DOS_COM=
+run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKORVANE_WINDOWS_EXE= \
+  -DKORVANE_DOS_COM=
 
 echo "== windows tests under Wine"
 ctest --test-dir "$out/windows" --output-on-failure
@@ -92,7 +111,7 @@ binfmt=/proc/sys/fs/binfmt_misc
   printf '%s' ':qemu-aarch64:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-aarch64:' |
   $sudo tee "$binfmt/register" >/dev/null
 run_variant arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_SANITIZE=OFF \
-  -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE=
+  -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= -DKORVANE_DOS_COM=
 
 echo "== release packages"
 tools/release.sh "$out/dist"

@@ -8,8 +8,9 @@
 #                                         (macOS 11 and later), README.md, korvane.6, LICENSE
 #   korvane_VERSION_amd64.deb             /usr/games/korvane, its man page, the licence
 #   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt and LICENSE (CR LF)
-#   SHA256SUMS                            of the five
-# FOLDER is made when it is missing; in one that exists only these six files
+#   korvane-VERSION-dos.zip               KORVANE\KORVANE.COM, README.TXT and LICENSE.TXT (CR LF)
+#   SHA256SUMS                            of the six
+# FOLDER is made when it is missing; in one that exists only these seven files
 # are replaced, and nothing else in it is touched. Every time stamp is the last
 # commit's (SOURCE_DATE_EPOCH), so two runs on one commit make the same bytes.
 # KORVANE_RELEASE_BUILD names the build folder (build-release by default), and
@@ -19,7 +20,8 @@ called_from=$PWD
 cd "$(dirname "$0")/.."
 top=$PWD
 source tools/need.sh
-need cmake g++ g++-mingw-w64-x86-64 g++-aarch64-linux-gnu dpkg-dev zip llvm binutils
+need cmake g++ g++-mingw-w64-x86-64 g++-aarch64-linux-gnu dpkg-dev zip llvm binutils clang lld \
+  libc6-dev-i386 lib32stdc++-12-dev
 
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist=${1:-$top/dist}
@@ -33,7 +35,9 @@ arm="korvane-$version-linux-arm64"
 mac="korvane-$version-macos"
 debfile="korvane_${version}_amd64.deb"
 zipdir="korvane-$version-windows-x64"
-artefacts=("$tarball.tar.gz" "$arm.tar.gz" "$mac.tar.gz" "$debfile" "$zipdir.zip" SHA256SUMS)
+doszip="korvane-$version-dos"
+artefacts=("$tarball.tar.gz" "$arm.tar.gz" "$mac.tar.gz" "$debfile" "$zipdir.zip" "$doszip.zip"
+  SHA256SUMS)
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 # Debian's hardening for the Linux programs: stack protector, fortified
@@ -64,6 +68,7 @@ configure debian -DKORVANE_STATIC_RUNTIME=ON "${amd64_flags[@]}"
 configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC=ON \
   "${arm64_flags[@]}"
 configure windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+configure dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
 zig=$(KORVANE_ZIG_DIR="${KORVANE_ZIG_DIR:-$build}" tools/zig.sh)
 for cpu in x86_64 aarch64; do
   configure "macos-$cpu" -DCMAKE_TOOLCHAIN_FILE=cmake/zig-macos.cmake -DKORVANE_ZIG="$zig" \
@@ -153,6 +158,15 @@ crlf LICENSE "$stage/$zipdir/LICENSE"
 find "$stage/$zipdir" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$stage" && TZ=UTC zip -qX -r "$dist/$zipdir.zip" "$zipdir")
 
-(cd "$dist" && sha256sum "${artefacts[@]:0:5}" >SHA256SUMS)
+# The DOS zip: short names inside, for DOS's unzip programs, in a folder
+# that keeps its README.TXT from the game's own.
+mkdir -p "$stage/dos/KORVANE"
+install -m 0644 "$build/dos/korvane.com" "$stage/dos/KORVANE/KORVANE.COM"
+crlf doc/README-DOS.txt "$stage/dos/KORVANE/README.TXT"
+crlf LICENSE "$stage/dos/KORVANE/LICENSE.TXT"
+find "$stage/dos" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
+(cd "$stage/dos" && TZ=UTC zip -qX -r "$dist/$doszip.zip" KORVANE)
+
+(cd "$dist" && sha256sum "${artefacts[@]:0:6}" >SHA256SUMS)
 echo "Release packages of KORVANE $version in $dist:"
 (cd "$dist" && ls -l "${artefacts[@]}")

@@ -5,7 +5,8 @@
 # removed; its man page rendered; lintian; the Linux tarballs' programs static
 # and run (the arm64 one under qemu-aarch64); the macOS program's two halves,
 # the arm64 one signed, and the macOS calls linked (no Mac is here to run it);
-# the zip's korvane.exe run under Wine, in a Wine prefix of its own. Then it
+# the zip's korvane.exe run under Wine, in a Wine prefix of its own; the DOS
+# zip's KORVANE.COM run in DOSBox. Then it
 # makes the packages again in a new build folder, beside a file of someone
 # else's, and checks that the bytes are the same and that file is still there.
 # Needs root for the package.
@@ -118,6 +119,36 @@ if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
 fi
 wineboot --init 2>/dev/null
 run_in_standin zip wine "$exe"
+
+echo "-- the DOS zip: short names, a players' page, and KORVANE.COM runs in DOSBox"
+unzip -q "$dist/korvane-$version-dos.zip" -d "$work/dos"
+[ "$(cd "$work/dos" && find . -type f | LC_ALL=C sort | xargs)" = \
+  "./KORVANE/KORVANE.COM ./KORVANE/LICENSE.TXT ./KORVANE/README.TXT" ] ||
+  fail "the DOS zip holds other files than KORVANE.COM, README.TXT and LICENSE.TXT"
+com="$work/dos/KORVANE/KORVANE.COM"
+[ "$(stat -c %s "$com")" -le 24576 ] || fail "KORVANE.COM is larger than 24 KiB"
+readme="$work/dos/KORVANE/README.TXT"
+grep -q $'\r$' "$readme" || fail "the DOS README.TXT lacks CR LF"
+if tr -d '\r' <"$readme" | awk 'length > 78 { exit 1 }'; then :; else
+  fail "the DOS README.TXT has lines over 78 columns"
+fi
+if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
+  fail "the DOS README.TXT holds build instructions"
+fi
+game="$work/game-dos"
+"$standin" make "$game"
+cp "$com" "$game/KORVANE.COM"
+printf '2\r\n' >"$work/KEYS.TXT"
+printf '@ECHO OFF\r\nD:\r\nKORVANE < C:\\KEYS.TXT\r\nIF ERRORLEVEL 1 GOTO BAD\r\nECHO 0 >C:\\RC.TXT\r\n:BAD\r\n' \
+  >"$work/RUN.BAT"
+printf '[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n[autoexec]\nmount c "%s"\nmount d "%s"\nc:\ncall RUN.BAT\nexit\n' \
+  "$work" "$game" >"$work/dosbox.conf"
+HOME=$work SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf "$work/dosbox.conf" \
+  -noconsole >"$work/dosbox.log" 2>&1 || fail "DOSBox: $(tail -3 "$work/dosbox.log")"
+[ -f "$work/RC.TXT" ] || fail "KORVANE.COM did not end with ERRORLEVEL 0 in DOSBox"
+rm "$game/KORVANE.COM"
+[ "$(od -An -tu1 -j6 -N1 "$game"/[sS][eE][rR][vV][iI][cC][eE]0.[dD][aA][tT] | tr -d ' ')" = 1 ] ||
+  fail "KORVANE.COM did not record the Royal Air Force"
 
 echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
 again="$work/again"
