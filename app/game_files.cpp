@@ -19,7 +19,7 @@ bool read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
   // Should the names outgrow the view, nothing is done rather than some of it.
   file_status status = known ? read_game_dir(dir) : file_status::not_listed;
   if (status != file_status::ok) {
-    report.dir_unreadable = true;
+    (dir.failed == dir_step::lock ? report.dir_unlocked : report.dir_unreadable) = true;
     report.dir_why = status;
     return false;
   }

@@ -49,7 +49,7 @@ constexpr status_words all_words[] = {
     {file_status::io_error, "I/O error"},
     {file_status::unknown_value, "unknown service byte "},  // the value follows
     {file_status::not_listed, "not looked for"},
-    {file_status::other_run, "another KORVANE run has it"},
+    {file_status::other_run, "held by another program"},
     {file_status::failed, "could not be changed"},
 };
 
@@ -125,8 +125,14 @@ void add_sentence(text& t, const failure_log& r, run_step step, const char* head
 }
 
 void compose(text& t, const failure_log& r, int limit) {
-  if (r.dir_unreadable && r.dir_why == file_status::other_run) {
-    t.add("Another KORVANE run is changing this folder: nothing was changed.");
+  if (r.dir_unlocked && r.dir_why == file_status::other_run) {
+    t.add("Another KORVANE run, or another program, holds this folder: nothing was changed.");
+    return;
+  }
+  if (r.dir_unlocked) {
+    t.add("The game's directory could not be taken for this run alone (");
+    add_words(t, r.dir_why, 0);
+    t.add(").\nNothing was changed.");
     return;
   }
   if (r.dir_unreadable) {

@@ -109,10 +109,17 @@ TEST(RunReport, SaysWhatIsPartlyDoneAndWhatIsGone) {
                 "B17_G.GL (disk full). Rosters not switched: roster.dat (I/O error). The earlier",
                 "ger.bak is gone."}));
   failure_log other;
-  other.dir_unreadable = true;
+  other.dir_unlocked = true;
   other.dir_why = file_status::other_run;
-  EXPECT_EQ(rows_of(other), std::vector<std::string>{"Another KORVANE run is changing this "
-                                                     "folder: nothing was changed."});
+  EXPECT_EQ(rows_of(other), std::vector<std::string>{"Another KORVANE run, or another program, "
+                                                     "holds this folder: nothing was changed."});
+  failure_log unlocked;
+  unlocked.dir_unlocked = true;
+  unlocked.dir_why = file_status::io_error;
+  EXPECT_EQ(rows_of(unlocked),
+            (std::vector<std::string>{
+                "The game's directory could not be taken for this run alone (I/O error).",
+                "Nothing was changed."}));
 }
 
 // The words of every reason, as the player reads them.
@@ -133,7 +140,7 @@ TEST(RunReport, EachReasonHasItsOwnWords) {
       {file_status::failed, "could not be changed"},
       {file_status::taken, "could not be changed"},
       {file_status::not_listed, "not looked for"},
-      {file_status::other_run, "another KORVANE run has it"},
+      {file_status::other_run, "held by another program"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
@@ -210,7 +217,8 @@ TEST(RunReport, BothReadmesListEveryMessage) {
        {"partly updated", "Rosters not switched", "not all put back",
         "The earlier ger.bak is gone.", "directory", "No service was chosen: nothing was changed.",
         "This does not look like the game's directory: none of its files is here.",
-        "Another KORVANE run is changing this folder: nothing was changed.",
+        "Another KORVANE run, or another program, holds this folder: nothing was changed.",
+        "The game's directory could not be taken for this run alone",
         "The game's directory could not be read", "Nothing was changed."})
     words.push_back(m);
   for (const char* readme : {"README.md", "doc/README.txt", "doc/README-DOS.txt"}) {

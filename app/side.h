@@ -70,6 +70,7 @@ struct failure {
 
 struct failure_log {
   bool dir_unreadable = false;  // the current directory could not be listed
+  bool dir_unlocked = false;    // or not taken for this run alone
   file_status dir_why = file_status::failed;
   bool not_game_dir = false;              // none of the game's files is there
   int load_files = 0;                     // load files the run set out to update
@@ -108,7 +109,8 @@ inline void note_backup_gone(failure_log& log, const char* name) {
 }
 
 inline bool anything_failed(const failure_log& log) {
-  return log.dir_unreadable || log.not_game_dir || log.rosters_kept || log.count > 0;
+  return log.dir_unreadable || log.dir_unlocked || log.not_game_dir || log.rosters_kept ||
+         log.count > 0;
 }
 
 // A rename whose old name is missing or whose new one is taken: the file is

@@ -25,13 +25,20 @@ file_status must_be_file(const game_dir& dir, const char* on_disk) {
 file_status read_game_dir(game_dir& dir, int lock_wait_ms) {
   close_game_dir(dir);
   clear_entries(dir);
+  dir.failed = dir_step::open;
   file_status status = sys_open_dir(dir.handle);
   if (status != file_status::ok) return status;
+  dir.failed = dir_step::lock;
   status = sys_lock_dir(dir.handle, lock_wait_ms, dir.lock);
   if (status != file_status::ok) return status;
+  dir.failed = dir_step::list;
   status = sys_list_dir(dir.handle, note_listed, &dir);
   // Part of a listing would make files that are there look missing.
-  if (status != file_status::ok) clear_entries(dir);
+  if (status != file_status::ok) {
+    clear_entries(dir);
+    return status;
+  }
+  dir.failed = dir_step::none;
   return status;
 }
 
@@ -59,7 +66,12 @@ file_status rename_file(game_dir& dir, const char* old_name, const char* new_nam
   file_status found = locate_rename(dir, old_name, new_name, from, to, on_disk);
   if (found != file_status::ok) return found;
   file_status moved = sys_rename(dir.handle, on_disk, new_name, false, dir.names[from].claim);
-  if (moved != file_status::ok) return moved;
+  if (moved != file_status::ok) {
+    // A rename by link and unlink that could not be undone leaves the file
+    // under both names.
+    if (sys_same_file(dir.handle, on_disk, new_name)) note_created(dir, to, new_name);
+    return moved;
+  }
   note_gone(dir, from, on_disk);
   note_created(dir, to, new_name);
   move_claim(dir, from, to);

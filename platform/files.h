@@ -42,9 +42,13 @@ struct known_name {
   std::intptr_t claim;         // the file under this name, held for moving, or -1
 };
 
+// Which part of reading the directory failed.
+enum class dir_step { none, open, lock, list };
+
 struct game_dir {
   std::intptr_t handle = -1;  // the open directory
-  std::intptr_t lock = -1;    // what keeps other runs out, where it is not `handle` itself
+  dir_step failed = dir_step::none;
+  std::intptr_t lock = -1;  // what keeps other runs out, where it is not `handle` itself
   known_name names[max_game_names];
   int count = 0;
 };
@@ -62,9 +66,10 @@ struct game_file {
 // nothing, past max_game_names names or for a name longer than 8.3.
 bool know_name(game_dir& dir, const char* name);
 // Opens the current directory, takes it for this run alone (other_run when
-// another run keeps it past `lock_wait_ms`; a file system that has no locks
-// goes without), and resolves every known name in one listing. A listing
-// that fails at any point leaves no name found.
+// another run, or another program, keeps it past `lock_wait_ms`; a file
+// system that has no locks goes without), and resolves every known name in
+// one listing. A listing that fails at any point leaves no name found.
+// `failed` says which of the three failed.
 file_status read_game_dir(game_dir& dir, int lock_wait_ms = run_lock_wait_ms);
 // Whether any known name is present (in any letter case).
 bool found_any(const game_dir& dir);

@@ -62,14 +62,21 @@ file_status sys_open_dir(sys_handle& dir) {
 
 // An advisory lock on the directory itself, which only another run asks
 // for: the folder gets no file of KORVANE's own. It goes with the
-// descriptor when the run closes it or ends.
+// descriptor when the run closes it or ends. Any process that can read the
+// folder can hold one, so a lock held past the wait is another run's or
+// another program's.
 file_status sys_lock_dir(sys_handle dir, int wait_ms, sys_handle& lock) {
   lock = no_handle;
   const timespec pause = {0, 10 * 1000000L};
   for (int waited = 0;; waited += 10) {
     if (flock(fd(dir), LOCK_EX | LOCK_NB) == 0) return file_status::ok;
-    if (errno != EWOULDBLOCK && errno != EINTR) return file_status::ok;  // no locks here: go on
-    if (waited >= wait_ms) return file_status::other_run;
+    int error = errno;
+    // A file system without locks (some network and FUSE ones) cannot keep
+    // two runs apart: they go on, as everywhere there.
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP) return file_status::ok;
+    if (error != EWOULDBLOCK && error != EINTR) return status_of(error);
+    if (waited >= wait_ms)
+      return error == EWOULDBLOCK ? file_status::other_run : file_status::failed;
     nanosleep(&pause, nullptr);
   }
 }
@@ -80,6 +87,31 @@ void sys_close_dir(sys_handle dir) {
   close(fd(dir));
 }
 
+#ifdef __linux__
+// The system's chunks of entries, read here rather than through readdir,
+// which takes a chunk that fails with ENOENT for the end of the listing:
+// a failure at any chunk is a failure.
+file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char* name),
+                         void* context) {
+  int listing = openat(fd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return status_of(errno);
+  alignas(dirent64) static char chunk[32768];
+  file_status status = file_status::ok;
+  for (;;) {
+    ssize_t n = getdents64(listing, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) status = status_of(errno);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(chunk + at);
+      each(context, e->d_name);
+      at += e->d_reclen;
+    }
+  }
+  close(listing);
+  return status;
+}
+#else
 file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char* name),
                          void* context) {
   int listing = dup(fd(dir));
@@ -97,6 +129,7 @@ file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char*
   closedir(d);
   return status;
 }
+#endif
 
 namespace {
 

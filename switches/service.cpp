@@ -105,6 +105,14 @@ bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_
   return true;
 }
 
+// Whether a rename that failed half-way, by link and unlink, left a roster
+// under two names, which the next run mends.
+bool two_names_left(game_dir& dir) {
+  for (const service_facts& s : services)
+    if (same_file(dir, "roster.dat", s.saved) || same_file(dir, s.saved, s.backup)) return true;
+  return false;
+}
+
 // Makes the moves in an order that leaves, at every moment a crash could
 // come, a state the next run handles: the active roster is saved and on the
 // disk before the byte names the new service, and the byte is on the disk
@@ -141,7 +149,8 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
     if (ok) ok = flushed("directory", sync_game_dir(dir));
   }
   if (ok) return true;
-  if (!undo(dir, report, inhandle, plan, log)) report.rosters_not_all_back = true;
+  if (!undo(dir, report, inhandle, plan, log) || two_names_left(dir))
+    report.rosters_not_all_back = true;
   // The replace is the one move that cannot be put back; where it is a
   // delete and a rename, a failed one may have made the delete.
   if (plan.earlier_backup && (log.count > 0 || !present(dir, plan.backup_x)))

@@ -230,22 +230,37 @@ TEST_F(ServiceTest, AFailedUndoStopsWhereTheNextRunCanGoOn) {
 
 // A roster left under two names by a cut-short link-and-unlink rename keeps
 // the active name; when the second name cannot go, nothing moves.
+// Once gone, the second name no longer counts as a saved roster of its own.
 TEST_F(ServiceTest, ARosterUnderTwoNamesKeepsOne) {
-  for (bool removable : {true, false}) {
-    SCOPED_TRACE(removable ? "removable" : "the second name cannot go");
-    lay_out(2, {{"roster.brt", "T"}});
+  const struct {
+    int byte;
+    const char* second;
+    const char* choice;
+    bool removable;
+    files after;
+  } cases[] = {
+      {2, "roster.ger", "GER", true, {{"roster.dat", "D"}, {"roster.brt", "T"}}},
+      {2,
+       "roster.ger",
+       "GER",
+       false,
+       {{"roster.dat", "D"}, {"roster.ger", "D"}, {"roster.brt", "T"}}},
+      {0, "roster.usa", "GER", true, {{"roster.dat", "T"}, {"roster.usa", "D"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.second) + (c.removable ? "" : ", which cannot go"));
+    lay_out(c.byte, {{c.byte == 2 ? "roster.brt" : "roster.ger", "T"}});
     put("roster.dat", "D");
-    memory_disk::entries()["roster.ger"] = memory_disk::entries()["roster.dat"];
-    if (!removable) memory_disk::fail("remove", "roster.ger", file_status::io_error);
-    failure_log report = run("GER");
-    if (removable) {
+    memory_disk::entries()[c.second] = memory_disk::entries()["roster.dat"];
+    if (!c.removable) memory_disk::fail("remove", c.second, file_status::io_error);
+    failure_log report = run(c.choice);
+    if (c.removable) {
       EXPECT_EQ(report.count, 0);
-      EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"roster.brt", "T"}}));
     } else {
       ASSERT_EQ(report.count, 1);
-      EXPECT_STREQ(report.entries[0].name, "roster.ger");
-      EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"roster.ger", "D"}, {"roster.brt", "T"}}));
+      EXPECT_STREQ(report.entries[0].name, c.second);
     }
+    EXPECT_EQ(rosters(), c.after);
     close_game_dir(dir_);
     memory_disk::reset();
   }

@@ -10,7 +10,13 @@
 //   stat     fstat of the named file
 //   readdir  one entry of a listing of the named directory ("."), as when
 //            the system fails to read its next chunk of entries
-// ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY or EROFS. A rule with a
+//   getdents one chunk of entries of a listing of the named directory, where
+//            the program reads the chunks itself (Linux)
+//   close    close of the named file, after it is closed, as a delayed
+//            write error shows
+//   flock    flock of the named directory (".")
+// ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY, EROFS, EXDEV, ENOENT,
+// ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR or EWOULDBLOCK. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
 // for always), and with a second number, only after letting that many pass
 // ("sync . EIO 1 1" fails the second flush of the directory).
@@ -20,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +57,11 @@ int error_named(const char* name) {
   struct {
     const char* name;
     int error;
-  } const errors[] = {{"EIO", EIO},       {"EPERM", EPERM},   {"EACCES", EACCES},
-                      {"EINVAL", EINVAL}, {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY},
-                      {"EROFS", EROFS},   {"EXDEV", EXDEV},   {"EDQUOT", EDQUOT}};
+  } const errors[] = {
+      {"EIO", EIO},       {"EPERM", EPERM},   {"EACCES", EACCES}, {"EINVAL", EINVAL},
+      {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY},   {"EROFS", EROFS},   {"EXDEV", EXDEV},
+      {"EDQUOT", EDQUOT}, {"ENOENT", ENOENT}, {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP},
+      {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EINTR", EINTR},   {"EWOULDBLOCK", EWOULDBLOCK}};
   for (const auto& e : errors)
     if (std::strcmp(e.name, name) == 0) return e.error;
   return EIO;
@@ -191,6 +200,27 @@ dirent64* readdir64(DIR* d) {
   if (fd_fails("readdir", dirfd(d))) return nullptr;
   static auto next = real<dirent64* (*)(DIR*)>("readdir64");
   return next(d);
+}
+
+ssize_t getdents64(int fd, void* buffer, size_t count) {
+  if (fd_fails("getdents", fd)) return -1;
+  static auto next = real<ssize_t (*)(int, void*, size_t)>("getdents64");
+  return next(fd, buffer, count);
+}
+
+int close(int fd) {
+  char name[256];
+  name_of(fd, name);
+  static auto next = real<int (*)(int)>("close");
+  int result = next(fd);
+  if (result == 0 && fails("close", name)) return -1;
+  return result;
+}
+
+int flock(int fd, int operation) {
+  if (fd_fails("flock", fd)) return -1;
+  static auto next = real<int (*)(int, int)>("flock");
+  return next(fd, operation);
 }
 
 int fsync(int fd) {

@@ -131,6 +131,15 @@ DIR* fdopendir(int fd) {
   return d;
 }
 
+// The listing read in chunks of entries (Linux): its first chunk starts it.
+ssize_t getdents64(int fd, void* buffer, size_t count) {
+  static auto next = real<ssize_t (*)(int, void*, size_t)>("getdents64");
+  bool first = lseek(fd, 0, SEEK_CUR) == 0;
+  ssize_t n = next(fd, buffer, count);
+  if (first && n >= 0) log_line("list");
+  return n;
+}
+
 DIR* opendir(const char* name) {
   static auto next = real<DIR* (*)(const char*)>("opendir");
   DIR* d = next(name);

@@ -13,7 +13,8 @@
 
 namespace {
 
-const char* const another_run = "Another KORVANE run is changing this folder: nothing was changed.";
+const char* const another_run =
+    "Another KORVANE run, or another program, holds this folder: nothing was changed.";
 
 std::vector<std::string> slowed(const std::string& name, int ms) {
   return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=slow " + name + " " + std::to_string(ms),

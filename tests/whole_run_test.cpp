@@ -75,12 +75,17 @@ TEST(WholeRun, EachServiceEndToEnd) {
        0,
        standin_roster("usa")},
   };
-  for (bool upper : {false, true}) {
+  // The game's names in lower case, in upper case, and both: the load files
+  // in lower case, the rest in upper.
+  for (const char* spelling : {"lower", "upper", "mixed"}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.key) + (upper ? " upper case" : ""));
+      SCOPED_TRACE(std::string(c.key) + " " + spelling);
       temp_dir root;
       std::string game = root / "game";
-      make_standin(game, {.upper_case = upper});
+      make_standin(game, {.upper_case = std::string(spelling) != "lower"});
+      if (std::string(spelling) == "mixed")
+        for (const auto& [name, contents] : snapshot(game))
+          if (name.ends_with(".GL")) fs::rename(game + "/" + name, game + "/" + lower_case(name));
       size_t files_before = snapshot(game).size();
       run_result run = run_program(KORVANE_BINARY, game, c.key);
       EXPECT_EQ(run.status, 0);
@@ -330,6 +335,31 @@ TEST(WholeRun, ASecondNameThatCannotGoStopsTheSwitch) {
     EXPECT_EQ(after[n], before[n]) << n;
 }
 
+// A rename by link and unlink that can neither unlink the old name nor, to
+// undo it, the new one leaves the active roster under two names: the report
+// says that not all was put back, and the next run goes on from there.
+TEST(WholeRun, ALinkThatCannotBeUndoneIsNotAllPutBack) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  run_result run = run_program(KORVANE_BINARY, game, "2\n",
+                               failing("rename roster.dat EINVAL;unlink * EROFS;sync . EROFS"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output),
+            "Rosters not switched, not all put back: roster.dat, directory (read-only).");
+  dir_contents after = snapshot(game);
+  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
+  EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
+  EXPECT_EQ(after["service0.dat"], standin_service_bytes(2));
+
+  ASSERT_EQ(run_program(KORVANE_BINARY, game, "2\n").status, 0);
+  after = snapshot(game);
+  EXPECT_EQ(after["roster.dat"], standin_roster("brt"));
+  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
+  EXPECT_EQ(after.count("roster.brt"), 0u);
+  EXPECT_EQ(after["service0.dat"], standin_service_bytes(1));
+}
+
 // When the undo fails too, every roster is still kept under its own
 // service's name, the byte still names the service of "roster.dat" (there
 // is none), and the next run for that service makes its roster active.
@@ -357,20 +387,21 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
   EXPECT_EQ(after["roster.usa"], standin_roster("usa"));
 }
 
-// A listing that fails after some of its entries, as when the system cannot
-// read the directory's second or a later chunk of them: nothing is touched.
+// A listing that fails after some of its chunks of entries, as when the
+// system cannot read the directory's second or a later one: nothing is
+// touched. A chunk holds about a thousand entries.
 TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
   const struct {
-    int files, entries_read;
-  } cases[] = {{2500, 0}, {2500, 1200}, {2500, 2400}, {20000, 0}, {20000, 1200}, {20000, 15000}};
+    int files, chunks_read;
+  } cases[] = {{2500, 0}, {2500, 1}, {2500, 2}, {20000, 0}, {20000, 1}, {20000, 15}};
   temp_dir root;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.entries_read) + " read");
+    SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.chunks_read) + " read");
     std::string game = root / ("game" + std::to_string(c.files));
     if (!fs::exists(game)) make_standin(game, {.other_files = c.files});
     dir_contents before = snapshot(game);
     run_result run = run_program(KORVANE_BINARY, game, "1\n",
-                                 failing("readdir . EIO 1 " + std::to_string(c.entries_read)));
+                                 failing("getdents . EIO 1 " + std::to_string(c.chunks_read)));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(report_of(run.output),
               "The game's directory could not be read (I/O error). Nothing was changed.");
@@ -381,6 +412,7 @@ TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
 // What a run says is what happened: each fault below, made to happen, and
 // the words the report gives it.
 TEST(WholeRun, TheReportGivesTheTrueReason) {
+  const std::string not_taken = "The game's directory could not be taken for this run alone ";
   const struct {
     const char* fail;
     int status;
@@ -391,8 +423,23 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       {"write b25_d.gl EDQUOT 1", 1, not_updated(1) + "B25_D.GL (disk full)."},
       {"stat me_109g.gl EIO", 1, not_updated(1) + "ME_109G.GL (I/O error)."},
       {"stat service0.dat EIO", 1, "Rosters not switched: service0.dat (I/O error)."},
+      // A delayed write error shows only when the file is closed.
+      {"close b26.gl EIO", 1, not_updated(1) + "B26.GL (I/O error)."},
+      {"close service0.dat EIO", 1, "Rosters: service0.dat (I/O error)."},
       // A file system that cannot flush a directory has nothing to flush.
       {"sync . EINVAL", 0, ""},
+      // One without locks cannot keep two runs apart, and goes on; a lock
+      // that fails otherwise stops the run before it touches anything.
+      {"flock . ENOLCK", 0, ""},
+      {"flock . EOPNOTSUPP", 0, ""},
+      {"flock . EINTR 3", 0, ""},
+      {"flock . EIO", 1, not_taken + "(I/O error). Nothing was changed."},
+      {"flock . ENOMEM", 1, not_taken + "(could not be changed). Nothing was changed."},
+      {"flock . EBADF", 1, not_taken + "(could not be changed). Nothing was changed."},
+      {"flock . EINVAL", 1, not_taken + "(could not be changed). Nothing was changed."},
+      // The listing's last chunk, which says that it has ended, failing.
+      {"getdents . ENOENT 1 1", 1,
+       "The game's directory could not be read (not found). Nothing was changed."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail);
@@ -400,9 +447,13 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
     std::string game = root / "game";
     make_standin(game, {});
     std::string b25_before = read_file(game + "/b25_d.gl");
+    dir_contents before = snapshot(game);
     run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(c.fail));
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(report_of(run.output), c.report);
+    if (c.report.find("Nothing was changed.") != std::string::npos) {
+      EXPECT_EQ(snapshot(game), before);
+    }
     // The RAF flies for the Allies: the B-25D's own slots are full; after a
     // failed write the later ones are left as they were.
     std::string b25 = read_file(game + "/b25_d.gl");
