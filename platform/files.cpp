@@ -116,14 +116,14 @@ file_status check_file(game_dir& dir, const char* name) {
   return must_be_file(dir, on_disk);
 }
 
-file_status claim_file(game_dir& dir, const char* name) {
+file_status claim_file(game_dir& dir, const char* name, bool to_replace) {
   file_status checked = check_file(dir, name);
   if (checked != file_status::ok) return checked;
   int i;
   const char* on_disk;
   locate(dir, name, i, on_disk);
   if (dir.names[i].claim != no_handle) return file_status::ok;
-  return sys_claim(dir.handle, on_disk, dir.names[i].claim);
+  return sys_claim(dir.handle, on_disk, to_replace, dir.names[i].claim);
 }
 
 bool same_file(game_dir& dir, const char* a, const char* b) {

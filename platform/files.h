@@ -98,8 +98,11 @@ bool same_file(game_dir& dir, const char* a, const char* b);
 // renaming and deletion (Windows), holds it so until the directory is
 // closed: a file another program holds that way is in_use, before anything
 // moves. The claim moves with the file when it is renamed. While it is held,
-// other programs may open the file only if they share its deletion.
-file_status claim_file(game_dir& dir, const char* name);
+// other programs may open the file only if they share its deletion. A file
+// that the run is to replace (`to_replace`) is in_use while another program
+// has it open at all, since the system will not replace it then, and no
+// other program may open it while it is held.
+file_status claim_file(game_dir& dir, const char* name, bool to_replace = false);
 // Lets go of every claimed file.
 void release_claims(game_dir& dir);
 // Deletes a file; never a folder.

@@ -222,7 +222,7 @@ bool sys_same_file(sys_handle, const char*, const char*) {
   return false;
 }
 
-file_status sys_claim(sys_handle, const char*, sys_handle& claim) {
+file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
   claim = no_handle;
   return file_status::ok;
 }

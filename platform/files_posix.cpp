@@ -176,7 +176,7 @@ bool sys_same_file(sys_handle dir, const char* a, const char* b) {
 
 // POSIX has no sharing modes: a file another program has open can be renamed
 // all the same, and nothing needs holding.
-file_status sys_claim(sys_handle, const char*, sys_handle& claim) {
+file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
   claim = no_handle;
   return file_status::ok;
 }

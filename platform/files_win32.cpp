@@ -186,14 +186,16 @@ bool sys_same_file(sys_handle, const char*, const char*) {
   return false;
 }
 
-file_status sys_claim(sys_handle, const char* name, sys_handle& claim) {
+file_status sys_claim(sys_handle, const char* name, bool exclusive, sys_handle& claim) {
   claim = no_handle;
   wchar_t wide[file_name_size];
   widen(name, wide);
-  // Others may still read and write it, as the game does, but not move or delete it.
-  HANDLE h = CreateFileW(wide, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Others may still read and write it, as the game does, but not move or
+  // delete it; a file to be replaced, which Windows will not replace while
+  // any program has it open, is shared with none.
+  DWORD share = exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE h = CreateFileW(wide, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, share, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
   claim = handle_in(h);
   return file_status::ok;

@@ -42,8 +42,9 @@ file_status sys_remove(sys_handle dir, const char* name);
 bool sys_same_file(sys_handle dir, const char* a, const char* b);
 // Holds a file against renaming and deletion by other programs, where the
 // system has such a hold (in_use when another one holds it); `claim` is
-// no_handle where it has none.
-file_status sys_claim(sys_handle dir, const char* name, sys_handle& claim);
+// no_handle where it has none. An `exclusive` hold is refused while any
+// other program has the file open, as a file to be replaced must not be.
+file_status sys_claim(sys_handle dir, const char* name, bool exclusive, sys_handle& claim);
 void sys_release(sys_handle claim);
 // Opens an existing regular file for reading and writing; never creates one.
 // read_only for a file that is itself read-only.

@@ -32,8 +32,8 @@ bool present(game_dir& dir, const char* name) {
 
 // Holds `name` for its move; notes why it cannot be moved as planned, if it
 // cannot (a file another program holds included).
-bool movable(game_dir& dir, failure_log& report, const char* name) {
-  file_status status = claim_file(dir, name);
+bool movable(game_dir& dir, failure_log& report, const char* name, bool to_replace = false) {
+  file_status status = claim_file(dir, name, to_replace);
   if (status == file_status::ok) return true;
   note(report, name, status);
   return false;
@@ -60,7 +60,7 @@ bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   if (present(dir, "roster.dat")) ok = movable(dir, report, "roster.dat") && ok;
   if (plan.save_earlier) {
     ok = movable(dir, report, plan.saved_x) && ok;
-    if (plan.earlier_backup) ok = movable(dir, report, plan.backup_x) && ok;
+    if (plan.earlier_backup) ok = movable(dir, report, plan.backup_x, true) && ok;
   }
   if (plan.activate) ok = movable(dir, report, plan.saved_y) && ok;
   return ok;

@@ -198,6 +198,10 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
       {"roster.dat", "none", "2\n", 1, "Rosters not switched: roster.dat (in use)."},
       {"roster.brt", "read", "2\n", 1, "Rosters not switched: roster.brt (in use)."},
       {"ger.bak", "none", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
+      // Windows replaces no file that is open, however it is shared.
+      {"ger.bak", "all", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
+      // The game holding its roster open, sharing everything: it can still be moved.
+      {"roster.dat", "all", "2\n", 0, ""},
       {"me_109g.gl", "none", "2\n", 1, not_updated(1) + "ME_109G.GL (in use)."},
       {"gaoil.bm", "none", "1\n", 1, "Gauge files not renamed: gaoil.bm (in use)."},
       {"service0.dat", "read", "2\n", 1, "Rosters not switched: service0.dat (in use)."},
