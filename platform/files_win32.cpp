@@ -22,6 +22,11 @@ sys_handle handle_in(HANDLE h) {
   return reinterpret_cast<sys_handle>(h);
 }
 
+// Whether the game's folder is on a volume that the system says is
+// read-only (a CD, a write-protected disk, a read-only mount), where a
+// refused write is told as read-only rather than as a refused right.
+bool read_only_volume = false;
+
 file_status status_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -37,7 +42,7 @@ file_status status_of(DWORD error) {
     // A refusal of rights; a file that is itself read-only is told apart where it is opened.
     case ERROR_ACCESS_DENIED:
     case ERROR_PRIVILEGE_NOT_HELD:
-      return file_status::not_permitted;
+      return read_only_volume ? file_status::read_only : file_status::not_permitted;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return file_status::in_use;
@@ -67,7 +72,12 @@ file_status sys_open_dir(sys_handle& dir) {
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   dir = h == INVALID_HANDLE_VALUE ? no_handle : handle_in(h);
-  return h == INVALID_HANDLE_VALUE ? status_of(GetLastError()) : file_status::ok;
+  if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
+  DWORD flags = 0;
+  read_only_volume = GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags,
+                                                   nullptr, 0) &&
+                     (flags & FILE_READ_ONLY_VOLUME);
+  return file_status::ok;
 }
 
 // A mutex of the session's, named for the folder's volume and file number,
