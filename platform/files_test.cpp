@@ -279,3 +279,47 @@ TEST_F(FilesTest, AClaimedFileIsRenamedAndReplacesAsOthersDo) {
   EXPECT_EQ(get("roster.brt"), "d");
   EXPECT_EQ(get("ger.bak"), "s");
 }
+
+namespace {
+
+// A name taken behind the view's back, as by another program: the rename,
+// made through the claim where there is one, still never replaces it.
+TEST_F(FilesTest, ARenameThroughAClaimNeverReplaces) {
+  put("roster.dat", "d");
+  read_dir({"roster.dat", "roster.ger"});
+  ASSERT_EQ(claim_file(dir_, "roster.dat"), file_status::ok);
+  put("roster.ger", "another program's");
+  EXPECT_EQ(rename_file(dir_, "roster.dat", "roster.ger"), file_status::taken);
+  close_game_dir(dir_);
+  EXPECT_EQ(get("roster.dat"), "d");
+  EXPECT_EQ(get("roster.ger"), "another program's");
+}
+
+#ifdef _WIN32
+// While the run holds them, no other program (nor another handle of this
+// one) can delete or move a claimed roster, nor delete a load file open for
+// update; once they are let go, it can.
+TEST_F(FilesTest, AClaimedRosterAndAnOpenLoadFileStayWhereTheyAre) {
+  put("roster.dat", "d");
+  put("ME_109G.GL", "0123");
+  read_dir({"roster.dat", "ME_109G.GL"});
+  ASSERT_EQ(claim_file(dir_, "roster.dat"), file_status::ok);
+  game_file f;
+  ASSERT_EQ(open_for_update(dir_, "ME_109G.GL", f), file_status::ok);
+  std::error_code deleted, moved, deleted_load;
+  fs::remove("roster.dat", deleted);
+  fs::rename("roster.dat", "roster.x", moved);
+  fs::remove("ME_109G.GL", deleted_load);
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(deleted_load);
+  EXPECT_EQ(entries(), (std::set<std::string>{"roster.dat", "ME_109G.GL"}));
+  EXPECT_EQ(close_file(f), file_status::ok);
+  close_game_dir(dir_);
+  std::error_code later;
+  fs::remove("roster.dat", later);
+  EXPECT_FALSE(later);
+}
+#endif
+
+}  // namespace
