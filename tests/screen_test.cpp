@@ -133,6 +133,21 @@ TEST_P(ScreenTest, AWrongKeyAndEnterGiveTheMessageTwiceInOnePlace) {
   expect_cursor(20, 18);
 }
 
+// A wrong line that reaches the last column is erased to the last column
+// for the next line.
+TEST_P(ScreenTest, AWrongLineToTheLastColumnIsErasedWhole) {
+  terminal_session term(command(), game);
+  ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
+  const std::string line(61, 'x');
+  term.type(line);
+  ASSERT_TRUE(term.wait_for([&] { return term.row(16) == at(20, line); }));
+  term.type("\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.writes_at(20, 20) == 62 && ready(term); }));
+  EXPECT_EQ(term.row(16), at(1, ""));
+  term.type("3\r");
+  EXPECT_EQ(finish(term), 0);
+}
+
 TEST_P(ScreenTest, EnterAloneAsksAgain) {
   terminal_session term(command(), game);
   ASSERT_TRUE(term.wait_for([&] { return ready(term); }));

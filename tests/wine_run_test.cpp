@@ -236,19 +236,23 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
 }
 
 // In a cmd window: the screen is cleared whole of what cmd showed before,
-// and a typed line longer than the program's buffer goes with the program
-// whole, none of it left for cmd to run.
+// and a typed line longer than the program's buffer, and than 8 KiB, goes
+// with the program whole, none of it left for cmd to run.
 TEST(WineRun, InCmdTheScreenIsClearedAndALongLineLeavesNothing) {
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
   fs::copy_file(KORVANE_WINDOWS_EXE, game + "/korvane.exe");
+  fs::copy_file(KORVANE_WINDOWS_MARK_LAST_ROW, game + "/mark.exe");
   terminal_session term({"wine", "cmd"}, game);
   bool prompt = term.wait_for([&] { return term.shows("game>") && term.line_editing_off(); });
   // Should cmd not come up, what it showed says why.
   for (int r = 1; r <= 25 && !prompt; ++r) std::printf("%2d|%s|\n", r, term.row(r).c_str());
   ASSERT_TRUE(prompt);
-  term.type("echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER & echo EARLIER\r");
+  // More lines than the window has rows.
+  std::string echoes = "echo EARLIER";
+  for (int i = 1; i < 30; ++i) echoes += " & echo EARLIER";
+  term.type(echoes + "\r");
   ASSERT_TRUE(term.wait_for([&] {
     for (int r = 1; r <= 25; ++r)
       if (term.row(r).rfind("EARLIER", 0) == 0) return true;
@@ -256,10 +260,13 @@ TEST(WineRun, InCmdTheScreenIsClearedAndALongLineLeavesNothing) {
   }));
   ASSERT_TRUE(term.wait_for(
       [&] { return term.row(term.cursor_row()).find("game>") != std::string::npos; }));
-  term.type("korvane.exe\r");
+  // The last row written, in a buffer no larger than the window, where the
+  // clear must reach it itself.
+  term.type("mark.exe & korvane.exe\r");
   ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key(); }));
   EXPECT_FALSE(term.shows("EARLIER")) << "what cmd showed is still around the menu";
-  term.type("1" + std::string(4200, 'x') + " & echo x> LEAK.TXT\r");
+  EXPECT_EQ(term.row(25), at(1, "")) << "the last row is not cleared";
+  term.type("1" + std::string(9000, 'x') + " & echo x> LEAK.TXT\r");
   ASSERT_TRUE(
       term.wait_for([&] { return snapshot(game)["service0.dat"] == standin_service_bytes(2); }));
   term.ends_within(1000);
