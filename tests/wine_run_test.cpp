@@ -412,3 +412,32 @@ TEST(WineRun, TheServiceByteIsFlushed) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty drive root, which has not even "." and "..": the search finds
+// nothing, and the folder is no game's, not one that cannot be read.
+TEST(WineRun, AnEmptyDriveRootIsNotTheGamesDirectory) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) GTEST_SKIP() << "no Wine prefix of the tests' own to add a drive to";
+  temp_dir root;
+  std::string drive = root / "drive", own = root / "prefix";
+  fs::create_directory(drive);
+  ASSERT_EQ(std::system(("cp -al '" + std::string(prefix) + "' '" + own + "'").c_str()), 0);
+  fs::remove(own + "/dosdevices/k:");
+  fs::create_directory_symlink(drive, own + "/dosdevices/k:");
+  started_program p = start_program(
+      {"/usr/bin/env", "WINEPREFIX=" + own, "wine", "cmd", "/c", "k: && " KORVANE_WINDOWS_EXE},
+      root.path);
+  run_result run = finish_program(p, "1\n");
+  started_program stop =
+      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "wineserver", "-k"}, root.path);
+  finish_program(stop, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output),
+            "This does not look like the game's directory: none of its files is here. Nothing "
+            "was changed.");
+  EXPECT_TRUE(fs::is_empty(drive));
+}
+
+}  // namespace
