@@ -1,11 +1,13 @@
 // The Windows program under Wine against the Linux one: the same stand-in
 // directory and the same keys end with the same files, the same names
 // (ignoring letter case), the same output and the same exit status.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -438,6 +440,116 @@ TEST(WineRun, AnEmptyDriveRootIsNotTheGamesDirectory) {
             "This does not look like the game's directory: none of its files is here. Nothing "
             "was changed.");
   EXPECT_TRUE(fs::is_empty(drive));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string other_run =
+    "Another KORVANE run, or another program, holds this folder: nothing was changed.";
+
+// Starts the lock holder in `dir` (a Wine prefix of the test's own where
+// `prefix` is not ""), and returns it once it says whether it holds the lock.
+started_program hold_lock(const std::string& dir, int wait_ms, std::string& said,
+                          const std::string& prefix = "") {
+  std::vector<std::string> command = {"/usr/bin/env"};
+  if (!prefix.empty()) command.push_back("WINEPREFIX=" + prefix);
+  command.insert(command.end(), {"wine", KORVANE_WINDOWS_LOCK_HOLDER, std::to_string(wait_ms)});
+  started_program holder = start_program(command, dir);
+  char buffer[16] = {};
+  if (read(holder.output, buffer, sizeof buffer - 1) <= 0) said = "nothing";
+  said = std::string(buffer).substr(0, 4);
+  return holder;
+}
+
+// One lock for a folder, whatever path leads to it, and none between two
+// folders: a run held by another that has the folder, by a link or by a
+// second drive letter, waits its five seconds and changes nothing, while a
+// run in another folder on the same drive goes on at once.
+TEST(WineRun, OneFolderIsOneLockByAnyPathAndTwoFoldersAreTwo) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix) GTEST_SKIP() << "no Wine prefix of the tests' own to add a drive to";
+  temp_dir root;
+  std::string game = root / "game", other = root / "other", own = root / "prefix";
+  make_standin(game, {});
+  make_standin(other, {});
+  fs::create_directory_symlink(game, root / "link");
+  ASSERT_EQ(std::system(("cp -al '" + std::string(prefix) + "' '" + own + "'").c_str()), 0);
+  fs::remove(own + "/dosdevices/j:");
+  fs::create_directory_symlink(game, own + "/dosdevices/j:");
+  auto before = folded(game);
+
+  std::string said;
+  started_program holder = hold_lock(game, 0, said, own);
+  ASSERT_EQ(said, "held");
+  const struct {
+    const char* what;
+    std::string dir;
+    std::vector<std::string> command;
+    int status;
+  } cases[] = {
+      {"by a link", root / "link", {"wine", KORVANE_WINDOWS_EXE}, 1},
+      {"by another drive letter",
+       root.path,
+       {"wine", "cmd", "/c", "j: && " KORVANE_WINDOWS_EXE},
+       1},
+      {"another folder", other, {"wine", KORVANE_WINDOWS_EXE}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> command = {"/usr/bin/env", "WINEPREFIX=" + own};
+    command.insert(command.end(), c.command.begin(), c.command.end());
+    auto started = std::chrono::steady_clock::now();
+    started_program p = start_program(command, c.dir);
+    run_result run = finish_program(p, "2\n");
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 1) {
+      EXPECT_EQ(report_of(run.output), other_run);
+      EXPECT_GE(took, std::chrono::milliseconds(4500));
+    } else {
+      EXPECT_EQ(report_of(run.output), "");
+      EXPECT_LT(took, std::chrono::milliseconds(4500));
+    }
+  }
+  EXPECT_EQ(folded(game), before);
+  EXPECT_EQ(finish_program(holder, "").status, 0);
+  started_program stop =
+      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "wineserver", "-k"}, root.path);
+  finish_program(stop, "");
+}
+
+// A run killed while it held the lock leaves it at once to a run that was
+// waiting for it; a run that has done its steps lets go of it while its own
+// window waits for Enter.
+TEST(WineRun, TheLockGoesWithARunThatIsKilledOrDone) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  std::string said;
+  started_program killed = hold_lock(game, 0, said);
+  ASSERT_EQ(said, "held");
+  auto started = std::chrono::steady_clock::now();
+  started_program waiting = start_program(windows_program, game);
+  ASSERT_EQ(write(waiting.input, "2\n", 2), 2);
+  usleep(1000000);
+  kill(killed.pid, SIGKILL);
+  finish_program(killed, "");
+  run_result run = finish_program(waiting, "");
+  EXPECT_EQ(run.status, 0) << report_of(run.output);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
+  EXPECT_EQ(snapshot(game)["service0.dat"], standin_service_bytes(1));
+
+  terminal_session term(windows_program, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key() && term.line_editing_off(); }));
+  term.type("3\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.shows("Press Enter to close this window."); }));
+  started_program after = hold_lock(game, 0, said);
+  EXPECT_EQ(said, "held") << "the run kept the lock while it waited for Enter";
+  finish_program(after, "");
+  term.type("\r");
+  EXPECT_EQ(term.wait_exit(), 0);
 }
 
 }  // namespace
