@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "standin.h"
-#include "temp_game.h"
+#include "game_folder.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ const load_case loads[] = {
 // clang-format on
 static_assert(std::size(loads) == std::size(ac_records), "a row for every aircraft");
 
-class GunLoadsTest : public TempGameTest {
+class GunLoadsTest : public MemoryGameTest {
  protected:
   failure_log run(const char* code, const ac_data* records = ac_records,
                   std::int16_t count = static_cast<std::int16_t>(std::size(ac_records))) {

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "temp_game.h"
+#include "game_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ struct matching_case {
   const char* written;  // the entry that the write lands in
 };
 
-class FilesTest : public TempGameTest {
+class FilesTest : public DiskGameTest {
  protected:
   void expect_match(const matching_case& c);
 };

@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
-#include "temp_game.h"
+#include "game_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using RenamePosixTest = TempGameTest;
+using RenamePosixTest = DiskGameTest;
 
 TEST_F(RenamePosixTest, EachFallbackRenameRefusesATakenName) {
   int here = open(".", O_RDONLY | O_DIRECTORY);

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "temp_game.h"
+#include "game_folder.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct gauge_case {
   std::set<std::string> after;
 };
 
-using GaugesTest = TempGameTest;
+using GaugesTest = MemoryGameTest;
 
 TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
   const std::set<std::string> parked = {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"};

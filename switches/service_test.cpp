@@ -13,7 +13,7 @@
 #include "memory_disk.h"
 #include "roster_model.h"
 #include "standin.h"
-#include "temp_game.h"
+#include "game_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ struct kept_case {
   file_status why;
 };
 
-class ServiceTest : public TempGameTest {
+class ServiceTest : public MemoryGameTest {
  protected:
   // The directory's regular files but the service file.
   static files rosters() {
