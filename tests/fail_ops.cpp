@@ -1,8 +1,8 @@
 // Preloaded into the program by a test: the file operations that
 // KORVANE_FAIL names fail with the error given, as on a failing disk or a
 // file system that refuses them. KORVANE_FAIL holds rules separated by ";",
-// each "OPERATION NAME ERROR", where NAME is the file (or "*" for any) and
-// OPERATION one of:
+// each "OPERATION NAME ERROR", where NAME is the file (or "*" for any),
+// matched as fault_rule.h says, and OPERATION one of:
 //   rename   a rename that must not replace (renameat2 with RENAME_NOREPLACE)
 //   replace  a rename that may replace (renameat, rename)
 //   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fault_rule.h"
 #include "preload_names.h"
 
 namespace {
@@ -45,8 +46,7 @@ struct rule {
   char operation[16];
   char name[64];
   int error;
-  int times;   // left to fail; -1 for always
-  int passes;  // left to let pass before failing
+  fault_count count;
   int slow_ms;
 };
 
@@ -78,10 +78,9 @@ void read_rules() {
        part = strtok_r(nullptr, ";", &save)) {
     rule& r = rules[rule_count];
     char error[16] = "EIO";
-    r.times = -1;
-    r.passes = 0;
-    if (std::sscanf(part, " %15s %63s %15s %d %d", r.operation, r.name, error, &r.times,
-                    &r.passes) >= 2) {
+    r.count = {-1, 0};
+    if (std::sscanf(part, " %15s %63s %15s %d %d", r.operation, r.name, error, &r.count.times,
+                    &r.count.passes) >= 2) {
       r.error = error_named(error);
       r.slow_ms = std::atoi(error);
       ++rule_count;
@@ -92,8 +91,7 @@ void read_rules() {
 void wait_if_slow(const char* name) {
   for (int i = 0; i < rule_count; ++i) {
     const rule& r = rules[i];
-    if (std::strcmp(r.operation, "slow") != 0) continue;
-    if (std::strcmp(r.name, "*") != 0 && strcasecmp(r.name, name) != 0) continue;
+    if (std::strcmp(r.operation, "slow") != 0 || !rule_names(r.name, name)) continue;
     // The third word was read as an error name; the milliseconds are in it.
     timespec pause = {r.slow_ms / 1000, (r.slow_ms % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
@@ -108,13 +106,8 @@ bool fails(const char* operation, const char* name) {
   errno = saved;
   for (int i = 0; i < rule_count; ++i) {
     rule& r = rules[i];
-    if (r.times == 0 || std::strcmp(r.operation, operation) != 0) continue;
-    if (std::strcmp(r.name, "*") != 0 && strcasecmp(r.name, name) != 0) continue;
-    if (r.passes > 0) {
-      --r.passes;
-      continue;
-    }
-    if (r.times > 0) --r.times;
+    if (std::strcmp(r.operation, operation) != 0 || !rule_names(r.name, name)) continue;
+    if (!rule_fails(r.count)) continue;
     errno = r.error;
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "fault_rule.h"
 #include "platform/system_files.h"
 
 namespace memory_disk {
@@ -14,7 +15,7 @@ std::map<std::string, std::shared_ptr<node>> disk;
 struct failure_rule {
   std::string call, name;
   file_status status;
-  int times, passes;
+  fault_count count;
 };
 std::vector<failure_rule> rules;
 
@@ -39,20 +40,14 @@ void reset() {
 
 void fail(const std::string& call, const std::string& name, file_status status, int times,
           int passes) {
-  rules.push_back({call, name, status, times, passes});
+  rules.push_back({call, name, status, {times, passes}});
 }
 
 // ok, or the status the first rule that applies makes the call fail with.
 file_status injected(const std::string& call, const std::string& name) {
-  for (failure_rule& r : rules) {
-    if (r.times == 0 || r.call != call || (r.name != "*" && r.name != name)) continue;
-    if (r.passes > 0) {
-      --r.passes;
-      continue;
-    }
-    if (r.times > 0) --r.times;
-    return r.status;
-  }
+  for (failure_rule& r : rules)
+    if (r.call == call && rule_names(r.name.c_str(), name.c_str()) && rule_fails(r.count))
+      return r.status;
   return file_status::ok;
 }
 

@@ -28,7 +28,7 @@ void reset();
 
 // From now on the call named fails with `status` on the entry named (or on
 // any, for "*"): after letting `passes` of them through, `times` times (-1
-// for always). The calls are those of system_files.h without "sys_":
+// for always), by the rule of fault_rule.h. The calls are those of system_files.h without "sys_":
 // open_dir, lock_dir, list_dir (one call for each entry listed), flush_dir,
 // kind, rename (noreplace or replace, by the old name), replace_after_delete
 // (a replacing rename that fails once the file it replaces is deleted, as
