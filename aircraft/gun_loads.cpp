@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-void load_file_name(const ac_data& record, char (&filename)[13]) {
+void load_file_name(const ac_data& record, char (&filename)[file_name_size]) {
   std::strcpy(filename, record.acfname);
   std::strcat(filename, ".GL");
 }
@@ -10,7 +10,7 @@ void load_file_name(const ac_data& record, char (&filename)[13]) {
 bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_of_records) {
   bool known = true;
   for (std::int16_t i = 0; i < number_of_records; ++i) {
-    char filename[13];
+    char filename[file_name_size];
     load_file_name(records[i], filename);
     known = know_name(dir, filename) && known;
   }
@@ -22,15 +22,17 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
   const service_facts* service = service_of(flying_for);
   // No service, no alliance: every aircraft would count as the enemy's.
   if (!service) return;
-  const char* side = service->alliance;  // the player's
+  // The player's alliance code, "AX" or "AL": the local has always borne the
+  // name of the record type side.
+  const char* side = service->alliance;
 
   if (number_of_records > 0) report.load_files += number_of_records;
   for (std::int16_t i = 0; i < number_of_records; ++i) {
     const ac_data& record = records[i];
-    char filename[13];
+    char filename[file_name_size];
     load_file_name(record, filename);
 
-    game_file inhandle;
+    game_file inhandle;  // the open load file
     file_status status = open_for_update(dir, filename, inhandle);
     if (status != file_status::ok) {
       note_failure(report, run_step::load_files, filename, status);

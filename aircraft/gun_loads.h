@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "aircraft/ac_data.h"
+#include "app/failure_log.h"
 #include "app/side.h"
 #include "platform/files.h"
 
@@ -14,7 +15,7 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
                game_dir& dir, failure_log& report);
 
 // The load file's name: acfname and ".GL".
-void load_file_name(const ac_data& record, char (&filename)[13]);
+void load_file_name(const ac_data& record, char (&filename)[file_name_size]);
 // Makes the load files' names known to the directory view; returns whether
 // it took them all.
 bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_of_records);

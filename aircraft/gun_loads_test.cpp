@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "standin.h"
 #include "game_folder.h"
+#include "standin.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "aircraft/ac_data.h"
+#include "app/failure_log.h"
 #include "app/side.h"
 #include "platform/files.h"
 

@@ -5,6 +5,7 @@
 #include "aircraft/ac_data.h"
 #include "aircraft/gun_loads.h"
 #include "app/choose_side.h"
+#include "app/failure_log.h"
 #include "app/game_files.h"
 #include "app/own_window.h"
 #include "app/run_report.h"

@@ -73,22 +73,22 @@ bool same_group(const failure& a, const failure& b) {
 
 // "A.GL, B.GL (not found); C.GL (read-only)", naming at most `limit` files of a
 // group; with a limit of 0, "2 not found; 1 read-only".
-void add_groups(text& t, const failure_log& r, run_step step, int limit) {
+void add_groups(text& t, const failure_log& report, run_step step, int limit) {
   bool first_group = true;
-  for (int i = 0; i < r.count; ++i) {
-    const failure& e = r.entries[i];
+  for (int i = 0; i < report.count; ++i) {
+    const failure& e = report.entries[i];
     if (e.step != step) continue;
     bool seen = false;
-    for (int j = 0; j < i; ++j) seen = seen || same_group(r.entries[j], e);
+    for (int j = 0; j < i; ++j) seen = seen || same_group(report.entries[j], e);
     if (seen) continue;
     if (!first_group) t.add("; ");
     first_group = false;
     int in_group = 0;
-    for (int j = i; j < r.count; ++j) {
-      if (!same_group(r.entries[j], e)) continue;
+    for (int j = i; j < report.count; ++j) {
+      if (!same_group(report.entries[j], e)) continue;
       if (in_group < limit) {
         if (in_group > 0) t.add(", ");
-        t.add(r.entries[j].name);
+        t.add(report.entries[j].name);
       }
       ++in_group;
     }
@@ -109,61 +109,62 @@ void add_groups(text& t, const failure_log& r, run_step step, int limit) {
   }
 }
 
-int entries_in(const failure_log& r, run_step step) {
+int entries_in(const failure_log& report, run_step step) {
   int n = 0;
-  for (int i = 0; i < r.count; ++i) n += r.entries[i].step == step;
+  for (int i = 0; i < report.count; ++i) n += report.entries[i].step == step;
   return n;
 }
 
 // One step's sentence: the heading, then the step's files by reason. A
 // sentence after another is set off by a blank.
-void add_sentence(text& t, const failure_log& r, run_step step, const char* heading, int limit) {
+void add_sentence(text& t, const failure_log& report, run_step step, const char* heading,
+                  int limit) {
   if (t.length > 0 && t.chars[t.length - 1] == '.') t.add(" ");
   t.add(heading);
-  add_groups(t, r, step, limit);
+  add_groups(t, report, step, limit);
   t.add(".");
 }
 
-void compose(text& t, const failure_log& r, int limit) {
-  if (r.dir_unlocked && r.dir_why == file_status::other_run) {
+void compose(text& t, const failure_log& report, int limit) {
+  if (report.dir_unlocked && report.dir_why == file_status::other_run) {
     t.add("Another KORVANE run, or another program, holds this folder: nothing was changed.");
     return;
   }
-  if (r.dir_unlocked) {
+  if (report.dir_unlocked) {
     t.add("The game's directory could not be taken for this run alone (");
-    add_words(t, r.dir_why, 0);
+    add_words(t, report.dir_why, 0);
     t.add(").\nNothing was changed.");
     return;
   }
-  if (r.dir_unreadable) {
+  if (report.dir_unreadable) {
     t.add("The game's directory could not be read (");
-    add_words(t, r.dir_why, 0);
+    add_words(t, report.dir_why, 0);
     t.add(").\nNothing was changed.");
     return;
   }
-  if (r.not_game_dir) {
+  if (report.not_game_dir) {
     t.add("This does not look like the game's directory: none of its files is here.\n");
     t.add("Nothing was changed.");
     return;
   }
-  int load_failures = entries_in(r, run_step::load_files);
+  int load_failures = entries_in(report, run_step::load_files);
   if (load_failures) {
     t.add_number(load_failures);
     t.add(" of ");
-    t.add_number(r.load_files);
-    add_sentence(t, r, run_step::load_files, " load files were not updated: ", limit);
+    t.add_number(report.load_files);
+    add_sentence(t, report, run_step::load_files, " load files were not updated: ", limit);
   }
-  if (entries_in(r, run_step::gauges))
-    add_sentence(t, r, run_step::gauges, "Gauge files not renamed: ", limit);
-  if (entries_in(r, run_step::rosters) || r.rosters_kept)
-    add_sentence(t, r, run_step::rosters,
-                 r.rosters_not_all_back ? "Rosters not switched, not all put back: "
-                 : r.rosters_kept       ? "Rosters not switched: "
-                                        : "Rosters: ",
+  if (entries_in(report, run_step::gauges))
+    add_sentence(t, report, run_step::gauges, "Gauge files not renamed: ", limit);
+  if (entries_in(report, run_step::rosters) || report.rosters_kept)
+    add_sentence(t, report, run_step::rosters,
+                 report.rosters_not_all_back ? "Rosters not switched, not all put back: "
+                 : report.rosters_kept       ? "Rosters not switched: "
+                                             : "Rosters: ",
                  limit);
-  if (r.backup_gone[0]) {
+  if (report.backup_gone[0]) {
     t.add(" The earlier ");
-    t.add(r.backup_gone);
+    t.add(report.backup_gone);
     t.add(" is gone.");
   }
 }

@@ -1,6 +1,7 @@
 #ifndef KORVANE_APP_RUN_REPORT_H
 #define KORVANE_APP_RUN_REPORT_H
 
+#include "app/failure_log.h"
 #include "app/side.h"
 
 // What a run could not do, in the player's words, shown at the end in at most

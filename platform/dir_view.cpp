@@ -101,11 +101,6 @@ bool found_any(const game_dir& dir) {
   return false;
 }
 
-bool exists(const game_dir& dir, const char* name) {
-  int i = find_known(dir, name);
-  return i >= 0 && dir.names[i].matches > 0;
-}
-
 // A name the run did not make known was never looked for in the listing:
 // that is a fault of the program, and said so (not_listed), not covered by
 // listing again.

@@ -1,8 +1,8 @@
 #ifndef KORVANE_PLATFORM_DIR_VIEW_H
 #define KORVANE_PLATFORM_DIR_VIEW_H
 
-// The bookkeeping behind game_dir, shared by the platform implementations:
-// which entries match each known name, and what a name resolves to.
+// The bookkeeping behind game_dir, for the file layer (files.cpp): which
+// entries match each known name, and what a name resolves to.
 
 #include "platform/files.h"
 

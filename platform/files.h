@@ -73,8 +73,6 @@ bool know_name(game_dir& dir, const char* name);
 file_status read_game_dir(game_dir& dir, int lock_wait_ms = run_lock_wait_ms);
 // Whether any known name is present (in any letter case).
 bool found_any(const game_dir& dir);
-// Whether `name` is present, in any letter case (ambiguous included).
-bool exists(const game_dir& dir, const char* name);
 // Flushes the directory's entries to disk; a directory that cannot be synced is fine.
 file_status sync_game_dir(game_dir& dir);
 // Lets go of the folder, its lock and every claimed file.

@@ -83,8 +83,8 @@ TEST_F(FilesTest, RenameNeverReplacesAndKeepsTheProgramsSpelling) {
   EXPECT_EQ(get("roster.ger"), "roster");
 
   // The view follows the program's own changes.
-  EXPECT_TRUE(exists(dir_, "ROSTER.GER"));
-  EXPECT_FALSE(exists(dir_, "roster.dat"));
+  EXPECT_NE(check_file(dir_, "ROSTER.GER"), file_status::not_found);
+  EXPECT_EQ(check_file(dir_, "roster.dat"), file_status::not_found);
   EXPECT_EQ(rename_file(dir_, "roster.ger", "roster.dat"), file_status::ok);
   EXPECT_EQ(get("roster.dat"), "roster");
 }
@@ -254,7 +254,7 @@ TEST_F(FilesTest, AFolderIsForOneRunAtATime) {
     game_dir other;
     know_name(other, "roster.dat");
     waited = read_game_dir(other, 5000);
-    EXPECT_TRUE(exists(other, "roster.dat"));
+    EXPECT_EQ(check_file(other, "roster.dat"), file_status::ok);
     close_game_dir(other);
   });
   close_game_dir(dir_);

@@ -74,9 +74,9 @@ file_status sys_open_dir(sys_handle& dir) {
   dir = h == INVALID_HANDLE_VALUE ? no_handle : handle_in(h);
   if (h == INVALID_HANDLE_VALUE) return status_of(GetLastError());
   DWORD flags = 0;
-  read_only_volume = GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags,
-                                                   nullptr, 0) &&
-                     (flags & FILE_READ_ONLY_VOLUME);
+  read_only_volume =
+      GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+      (flags & FILE_READ_ONLY_VOLUME);
   return file_status::ok;
 }
 

@@ -3,9 +3,11 @@
 
 // The seam between the file layer (files.cpp, which keeps the names) and the
 // operating system. Each function makes one call to the system, or the few
-// that stand for one, on a name as it is spelled on disk, in the folder that
-// `dir` holds open, and says what came of it. A port supplies these and no
-// more: files_posix.cpp and files_win32.cpp do.
+// that stand for one, on a name as it is spelled on disk, in the game's
+// folder, and says what came of it: on POSIX relative to the folder that
+// `dir` holds open, on Windows and DOS in the current directory, which is
+// that folder. A port supplies these and no more: files_posix.cpp,
+// files_win32.cpp and files_dos.cpp do.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #ifndef KORVANE_SWITCHES_GAUGES_H
 #define KORVANE_SWITCHES_GAUGES_H
 
+#include "app/failure_log.h"
 #include "app/side.h"
 #include "platform/files.h"
 

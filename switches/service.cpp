@@ -215,9 +215,10 @@ bool switch_rosters(side flying_for, game_dir& dir, failure_log& report, game_fi
 }  // namespace
 
 void change_service(side flying_for, game_dir& dir, failure_log& report) {
-  char filename[14];
+  // One more than a short name needs, as the step always had it.
+  char filename[file_name_size + 1];
   std::strcpy(filename, "service0.dat");
-  game_file inhandle;
+  game_file inhandle;  // the open service file
   file_status status = open_for_update(dir, filename, inhandle);
   bool switched = false;
   if (status == file_status::ok) {

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "app/failure_log.h"
 #include "app/side.h"
 #include "platform/files.h"
 

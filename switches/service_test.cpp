@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
+#include "game_folder.h"
 #include "memory_disk.h"
 #include "roster_model.h"
 #include "standin.h"
-#include "game_folder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,12 @@
 # cmake -DSOURCE_DIR=... -P check_layout.cmake
 # Fails when an include runs up the layers: platform/ includes only itself;
-# aircraft/ and switches/ include themselves, platform/ and app/side.h (the
-# record every step is handed); app/ includes any of them. Unit tests, which
+# aircraft/ and switches/ include themselves, platform/, app/side.h (the
+# record every step is handed) and app/failure_log.h (the log every step
+# fills in); app/ includes any of them. Unit tests, which
 # sit beside the code, may include the test helpers as well.
 set(allowed_platform "platform/")
-set(allowed_aircraft "platform/;aircraft/;app/side.h")
-set(allowed_switches "platform/;switches/;app/side.h")
+set(allowed_aircraft "platform/;aircraft/;app/side.h;app/failure_log.h")
+set(allowed_switches "platform/;switches/;app/side.h;app/failure_log.h")
 set(allowed_app "platform/;aircraft/;switches/;app/")
 
 set(wrong "")
