@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "aircraft/ac_data.h"
 #include "console_fake.h"
 
 namespace {
@@ -190,17 +194,32 @@ TEST(RunReport, IsShownFromRow22WithTheCursorBelowIt) {
 }
 
 #ifndef _WIN32
-// What a file of the source tree holds, its white space folded to single blanks.
+// What a file of the source tree holds, its white space folded to single
+// blanks; of a man page, its text without the requests and the quotes.
 std::string folded_text(const std::string& path) {
   std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/" + path);
-  std::string text, word;
-  while (in >> word) text += (text.empty() ? "" : " ") + word;
+  bool roff = path.ends_with(".6");
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (roff && line.rfind(".", 0) == 0) {
+      size_t request = line.find(' ');
+      line = request == std::string::npos ? "" : line.substr(request);
+      std::erase(line, '"');
+    }
+    if (roff)
+      for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+    std::istringstream words(line);
+    for (std::string word; words >> word;) text += (text.empty() ? "" : " ") + word;
+  }
   return text;
 }
 
-// The developers' README and the players' pages for Windows and DOS
-// promise the same words as the program says.
-TEST(RunReport, BothReadmesListEveryMessage) {
+const char* const documents[] = {"README.md", "doc/README.txt", "doc/README-DOS.txt",
+                                 "doc/korvane.6"};
+
+// The developers' README, the players' pages for Windows and DOS and the
+// man page promise the same words as the program says.
+TEST(RunReport, EveryDocumentListsEveryMessage) {
   std::vector<std::string> words;
   for (int i = 0; i < static_cast<int>(file_status::count); ++i) {
     auto status = static_cast<file_status>(i);
@@ -214,18 +233,31 @@ TEST(RunReport, BothReadmesListEveryMessage) {
     words.push_back(w);
   }
   for (const char* m :
-       {"partly updated", "Rosters not switched", "not all put back",
+       {"partly updated", "load files were not updated:", "Gauge files not renamed:",
+        "Rosters not switched", "Rosters:", "and N more", "not all put back",
         "The earlier ger.bak is gone.", "directory", "No service was chosen: nothing was changed.",
         "This does not look like the game's directory: none of its files is here.",
         "Another KORVANE run, or another program, holds this folder: nothing was changed.",
         "The game's directory could not be taken for this run alone",
         "The game's directory could not be read", "Nothing was changed."})
     words.push_back(m);
-  for (const char* readme : {"README.md", "doc/README.txt", "doc/README-DOS.txt"}) {
-    std::string text = folded_text(readme);
-    ASSERT_FALSE(text.empty()) << readme;
+  for (const char* document : documents) {
+    std::string text = folded_text(document);
+    ASSERT_FALSE(text.empty()) << document;
     for (const std::string& w : words)
-      EXPECT_NE(text.find(w), std::string::npos) << readme << " lacks \"" << w << '"';
+      EXPECT_NE(text.find(w), std::string::npos) << document << " lacks \"" << w << '"';
+  }
+}
+
+// Where a document counts the aircraft or their load files, it counts the table's.
+TEST(RunReport, TheDocumentsCountTheTablesAircraft) {
+  const std::regex counted(R"((\d+) (aircraft|load files))");
+  for (const char* document : documents) {
+    std::string text = folded_text(document);
+    int counts = 0;
+    for (std::sregex_iterator m(text.begin(), text.end(), counted), end; m != end; ++m, ++counts)
+      EXPECT_EQ(std::stoul((*m)[1]), std::size(ac_records)) << document << ": " << m->str();
+    EXPECT_GT(counts, 0) << document;
   }
 }
 #endif

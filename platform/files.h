@@ -30,6 +30,33 @@ enum class file_status {
   count           // not a status: how many there are
 };
 
+// Whether a reason is one of the system's errors, which each system's calls
+// (system_files.h) must map some error of theirs to; the others come from
+// the file layer's own checks. A new reason must be sorted here to build.
+constexpr bool from_the_system(file_status status) {
+  switch (status) {
+    case file_status::not_found:
+    case file_status::taken:
+    case file_status::in_use:
+    case file_status::not_a_file:
+    case file_status::read_only:
+    case file_status::not_permitted:
+    case file_status::no_space:
+    case file_status::io_error:
+      return true;
+    case file_status::ok:
+    case file_status::ambiguous:
+    case file_status::too_short:
+    case file_status::unknown_value:
+    case file_status::not_listed:
+    case file_status::other_run:
+    case file_status::failed:  // what an error the system has no words for is taken for
+    case file_status::count:
+      return false;
+  }
+  return false;
+}
+
 constexpr int file_name_size = 13;  // eight, a dot, three, and the NUL
 constexpr int max_game_names = 48;
 

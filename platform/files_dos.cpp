@@ -44,40 +44,37 @@ file_status status_of_critical(std::uint16_t cause) {
   }
 }
 
-file_status status_of(std::uint16_t error) {
+constexpr sys_error errors[] = {
+    {0x02, file_status::not_found},  // file not found
+    {0x03, file_status::not_found},  // path not found
+    // Access denied: what was refused is told apart where it is known.
+    {0x05, file_status::not_permitted},
+    {0x13, file_status::read_only},  // write-protected
+    {0x15, file_status::io_error},   // drive not ready
+    {0x17, file_status::io_error},   // CRC error
+    {0x19, file_status::io_error},   // seek error
+    {0x1B, file_status::io_error},   // sector not found
+    {0x1D, file_status::io_error},   // write fault
+    {0x1E, file_status::io_error},   // read fault
+    {0x1F, file_status::io_error},   // general failure
+    {0x20, file_status::in_use},     // sharing violation
+    {0x21, file_status::in_use},     // lock violation
+    {0x27, file_status::no_space},   // disk full
+    {0x50, file_status::taken},      // file exists
+    // A folder opened or deleted as a file is "access denied", told apart by its attributes.
+    {by_check, file_status::not_a_file},
+    {failed_on_critical_error, file_status::io_error},
+};
+static_assert(maps_every_system_reason(errors), "every reason from the system has its errors");
+
+// Once, not inlined into every call: the program must fit its 64 KiB.
+[[gnu::noinline]] file_status status_of(std::uint16_t error) {
   if (korvane_critical_seen) return status_of_critical(korvane_critical_error);
-  switch (error) {
-    case 0x02:  // file not found
-    case 0x03:  // path not found
-      return file_status::not_found;
-    case 0x05:  // access denied: what was refused is told apart where it is known
-      return file_status::not_permitted;
-    case 0x13:  // write-protected
-      return file_status::read_only;
-    case 0x15:  // drive not ready
-    case 0x17:  // CRC error
-    case 0x19:  // seek error
-    case 0x1B:  // sector not found
-    case 0x1D:  // write fault
-    case 0x1E:  // read fault
-    case 0x1F:  // general failure
-      return file_status::io_error;
-    case 0x20:  // sharing violation
-    case 0x21:  // lock violation
-      return file_status::in_use;
-    case 0x27:  // disk full
-      return file_status::no_space;
-    case 0x50:  // file exists
-      return file_status::taken;
-    case failed_on_critical_error:
-      return file_status::io_error;
-    default:
-      return file_status::failed;
-  }
+  return status_in(errors, error);
 }
 
 // One call to DOS, with the critical-error handler's answer made known.
-dos_registers call(dos_registers r) {
+[[gnu::noinline]] dos_registers call(dos_registers r) {
   korvane_critical_seen = 0;
   int_21(r);
   return r;

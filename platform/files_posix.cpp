@@ -19,33 +19,26 @@ int fd(sys_handle handle) {
   return static_cast<int>(handle);
 }
 
-file_status status_of(int error) {
-  switch (error) {
-    case ENOENT:
-      return file_status::not_found;
-    case EEXIST:
-    case ENOTEMPTY:
-      return file_status::taken;
-    case EISDIR:
-    case ENOTDIR:
-      return file_status::not_a_file;
-    case EROFS:
-      return file_status::read_only;
+constexpr sys_error errors[] = {
+    {ENOENT, file_status::not_found},
+    {EEXIST, file_status::taken},
+    {ENOTEMPTY, file_status::taken},
+    {EISDIR, file_status::not_a_file},
+    {ENOTDIR, file_status::not_a_file},
+    {EROFS, file_status::read_only},
     // A refusal of rights; a file that is itself read-only is told apart where it is opened.
-    case EACCES:
-    case EPERM:
-      return file_status::not_permitted;
-    case EBUSY:
-    case ETXTBSY:
-      return file_status::in_use;
-    case ENOSPC:
-    case EDQUOT:
-      return file_status::no_space;
-    case EIO:
-      return file_status::io_error;
-    default:
-      return file_status::failed;
-  }
+    {EACCES, file_status::not_permitted},
+    {EPERM, file_status::not_permitted},
+    {EBUSY, file_status::in_use},
+    {ETXTBSY, file_status::in_use},
+    {ENOSPC, file_status::no_space},
+    {EDQUOT, file_status::no_space},
+    {EIO, file_status::io_error},
+};
+static_assert(maps_every_system_reason(errors), "every reason from the system has its errors");
+
+file_status status_of(int error) {
+  return status_in(errors, error);
 }
 
 file_status done(int result) {

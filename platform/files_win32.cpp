@@ -27,35 +27,29 @@ sys_handle handle_in(HANDLE h) {
 // refused write is told as read-only rather than as a refused right.
 bool read_only_volume = false;
 
-file_status status_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return file_status::not_found;
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS:
-      return file_status::taken;
-    case ERROR_DIRECTORY:
-      return file_status::not_a_file;
-    case ERROR_WRITE_PROTECT:
-      return file_status::read_only;
+constexpr sys_error errors[] = {
+    {ERROR_FILE_NOT_FOUND, file_status::not_found},
+    {ERROR_PATH_NOT_FOUND, file_status::not_found},
+    {ERROR_ALREADY_EXISTS, file_status::taken},
+    {ERROR_FILE_EXISTS, file_status::taken},
+    {ERROR_DIRECTORY, file_status::not_a_file},
+    {ERROR_WRITE_PROTECT, file_status::read_only},
     // A refusal of rights; a file that is itself read-only is told apart where it is opened.
-    case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return read_only_volume ? file_status::read_only : file_status::not_permitted;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return file_status::in_use;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return file_status::no_space;
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE:
-    case ERROR_SECTOR_NOT_FOUND:
-      return file_status::io_error;
-    default:
-      return file_status::failed;
-  }
+    {ERROR_ACCESS_DENIED, file_status::not_permitted},
+    {ERROR_PRIVILEGE_NOT_HELD, file_status::not_permitted},
+    {ERROR_SHARING_VIOLATION, file_status::in_use},
+    {ERROR_LOCK_VIOLATION, file_status::in_use},
+    {ERROR_DISK_FULL, file_status::no_space},
+    {ERROR_HANDLE_DISK_FULL, file_status::no_space},
+    {ERROR_CRC, file_status::io_error},
+    {ERROR_IO_DEVICE, file_status::io_error},
+    {ERROR_SECTOR_NOT_FOUND, file_status::io_error},
+};
+static_assert(maps_every_system_reason(errors), "every reason from the system has its errors");
+
+file_status status_of(DWORD error) {
+  file_status status = status_in(errors, static_cast<long>(error));
+  return status == file_status::not_permitted && read_only_volume ? file_status::read_only : status;
 }
 
 // The game's names are ASCII: a wide name is the same bytes, widened.

@@ -9,9 +9,39 @@
 // that folder. A port supplies these and no more: files_posix.cpp,
 // files_win32.cpp and files_dos.cpp do.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/files.h"
+
+// A system's error code and the reason it is taken for. Each system's calls
+// keep one table of them, which holds a code for every reason that comes
+// from the system (from_the_system); any other code is `failed`.
+struct sys_error {
+  long code;  // or by_check
+  file_status status;
+};
+// A reason that the calls tell by a check of their own (an entry's
+// attributes, say), not from an error code.
+constexpr long by_check = -1;
+
+template <std::size_t n>
+constexpr bool maps_every_system_reason(const sys_error (&errors)[n]) {
+  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    bool mapped = !from_the_system(status);
+    for (const sys_error& e : errors) mapped = mapped || e.status == status;
+    if (!mapped) return false;
+  }
+  return true;
+}
+
+template <std::size_t n>
+constexpr file_status status_in(const sys_error (&errors)[n], long code) {
+  for (const sys_error& e : errors)
+    if (e.code == code && e.code != by_check) return e.status;
+  return file_status::failed;
+}
 
 using sys_handle = std::intptr_t;
 constexpr sys_handle no_handle = -1;
