@@ -214,7 +214,8 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
     write_file(game + "/roster.ger", "older Luftwaffe roster");
     write_file(game + "/ger.bak", "oldest Luftwaffe roster");
     fs::copy(game, reference, fs::copy_options::recursive);
-    run_program(KORVANE_BINARY, reference, c.keys);
+    run_result on_linux = run_program(KORVANE_BINARY, reference, c.keys);
+    ASSERT_EQ(on_linux.status, 0) << on_linux.output;
     auto rosters_before = roster_files_in(game);
 
     started_program holder =
