@@ -122,21 +122,8 @@ std::string short_name(char kind, size_t i) {
          digits;
 }
 
-// The folder that DOSBox mounts as C:, under /tmp whatever TMPDIR is, so
-// that an ordinary user can reach it whatever the modes of the test's own.
-struct dos_root {
-  std::string path;
-  dos_root() {
-    char name[] = "/tmp/korvane-dos-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    path = name;
-    chmod(path.c_str(), 0755);
-  }
-  ~dos_root() { fs::remove_all(path); }
-  dos_root(const dos_root&) = delete;
-  dos_root& operator=(const dos_root&) = delete;
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
+// The folder that DOSBox mounts as C:, which an ordinary user can reach.
+using dos_root = shared_temp_dir;
 
 constexpr uid_t nobody = 65534;
 

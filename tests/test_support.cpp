@@ -33,6 +33,11 @@ temp_dir::temp_dir(const std::string& base) {
   } while (!fs::create_directory(path));
 }
 
+shared_temp_dir::shared_temp_dir() : temp_dir(fs::exists("/tmp") ? "/tmp" : "") {
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
 temp_dir::~temp_dir() {
   std::error_code ignored;
   fs::remove_all(path, ignored);

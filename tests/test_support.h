@@ -23,6 +23,13 @@ struct temp_dir {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// A fresh directory that every user can reach and read, for tests that run
+// a program as another user: under /tmp, whatever the modes of TMPDIR and
+// of the folders the tests were built in.
+struct shared_temp_dir : temp_dir {
+  shared_temp_dir();
+};
+
 // A folder in memory (tmpfs), where flushing to disk costs nothing, or ""
 // where there is none.
 std::string in_memory_folder();

@@ -219,16 +219,15 @@ TEST(WholeRun, AReadOnlyGameDirectoryIsLeftAsItWasAndReported) {
 // itself read-only. Root passes over both, so as root the run is made as
 // another user.
 TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
-  temp_dir root;
+  shared_temp_dir root;
   std::string game = root / "game";
   make_standin(game, {.service_byte = 1});
-  std::vector<std::string> command = {KORVANE_BINARY};
+  // A copy the other user can reach, wherever the build is.
+  std::string program = root / "korvane";
+  fs::copy_file(KORVANE_BINARY, program);
+  std::vector<std::string> command = {program};
   if (geteuid() == 0) {
-    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-               KORVANE_BINARY};
-    fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program};
     for (const auto& e : fs::directory_iterator(game))
       ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
   }

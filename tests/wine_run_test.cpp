@@ -353,19 +353,18 @@ TEST(WineRun, AFullDiskAsOnLinux) {
 // another user, with a Wine prefix of that user's own.
 TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
-  temp_dir root;
-  fs::permissions(root.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
+  shared_temp_dir root;
   std::string home = root / "home";
   fs::create_directory(home);
   ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
-  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv",
-                                              "--reuid=65534",
-                                              "--regid=65534",
-                                              "--clear-groups",
-                                              "/usr/bin/env",
-                                              "HOME=" + home,
-                                              "WINEPREFIX=" + home + "/prefix"};
+  // Copies the other user can reach, wherever the builds are; Wine's own
+  // folders in that user's home, whatever TMPDIR is.
+  std::string linux_program = root / "korvane", windows_program_copy = root / "korvane.exe";
+  fs::copy_file(KORVANE_BINARY, linux_program);
+  fs::copy_file(KORVANE_WINDOWS_EXE, windows_program_copy);
+  const std::vector<std::string> as_nobody = {
+      "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",  "--clear-groups",
+      "/usr/bin/env",     "HOME=" + home,  "TMPDIR=" + home, "WINEPREFIX=" + home + "/prefix"};
   std::map<std::string, run_result> runs;
   for (const std::string system : {"linux", "windows"}) {
     std::string game = root / system;
@@ -376,9 +375,8 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
     fs::permissions(game + "/me_109g.gl",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::vector<std::string> command = as_nobody;
-    if (system == "linux") command.push_back(KORVANE_BINARY);
-    if (system == "windows")
-      command.insert(command.end(), windows_program.begin() + 1, windows_program.end());
+    if (system == "linux") command.push_back(linux_program);
+    if (system == "windows") command.insert(command.end(), {"wine", windows_program_copy});
     started_program p = start_program(command, game);
     runs[system] = finish_program(p, "2\n");
   }
