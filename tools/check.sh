@@ -15,7 +15,7 @@
 #                            cross compilers are installed: no Wine, no
 #                            DOSBox, no sanitizers, no packages, nothing
 #                            installed
-set -euo pipefail
+set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
 quick=false
@@ -24,10 +24,18 @@ jobs=$(nproc)
 out=build-check
 mkdir -p "$out"
 
+# The stage under way, named when it fails.
+stage=setting up
+trap 'echo "check.sh: the $stage stage failed" >&2' ERR
+begin() {  # NAME: a stage begins
+  stage=$1
+  echo "== $1"
+}
+
 run_variant() {  # NAME CMAKE-OPTION...
   local variant=$1
   shift
-  echo "== $variant build"
+  begin "$variant build"
   cmake -S . -B "$out/$variant" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON "$@" >/dev/null
   cmake --build "$out/$variant" -j "$jobs"
   ctest --test-dir "$out/$variant" --output-on-failure -j "$jobs"
@@ -57,29 +65,46 @@ if $quick; then
   exit 0
 fi
 
+# Wine, qemu and the tests read /proc; a chroot may lack it.
+if [ ! -e /proc/self/exe ]; then
+  echo "check.sh: /proc is not mounted, and Wine, qemu-aarch64 and the tests need it" >&2
+  echo "  (in a chroot: mount -t proc proc /proc; mount --rbind /sys /sys; mount --rbind /dev /dev)" >&2
+  exit 1
+fi
 source tools/need.sh
+stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
   g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
 
-echo "== formatting"
+begin formatting
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 
 # Wine keeps its Windows in a prefix of the build tree's own, made afresh.
 export WINEPREFIX="$PWD/$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 rm -rf "$WINEPREFIX"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+undo_binfmt=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$undo_binfmt" ]; then eval "$undo_binfmt" || true; fi
+}
+trap cleanup EXIT
 # Made once, before tests start Wine side by side.
-wineboot --init 2>/dev/null
+stage="making the Wine prefix"
+if ! wineboot --init >"$out/wineboot.log" 2>&1; then
+  echo "check.sh: Wine could not make its prefix in $WINEPREFIX:" >&2
+  tail -5 "$out/wineboot.log" >&2
+  exit 1
+fi
 wineserver -w
 
-echo "== windows build"
+begin "windows build"
 cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON >/dev/null
 cmake --build "$out/windows" -j "$jobs"
 
-echo "== dos build"
+begin "dos build"
 cmake -S . -B "$out/dos" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DKORVANE_WERROR=ON >/dev/null
 cmake --build "$out/dos" -j "$jobs"
@@ -91,28 +116,40 @@ run_variant sanitized -DKORVANE_SANITIZE=ON -DKORVANE_GENERIC_POSIX=OFF -DKORVAN
 run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKORVANE_WINDOWS_EXE= \
   -DKORVANE_DOS_COM=
 
-echo "== windows tests under Wine"
+begin "windows tests under Wine"
 ctest --test-dir "$out/windows" --output-on-failure
 
 # The arm64 tests link Debian's arm64 GoogleTest and libvterm, installed beside
 # the machine's own; the programs they start run under qemu-aarch64 by way of
 # the kernel's binfmt_misc, as Debian's qemu-user-binfmt would set it up.
-echo "== arm64 build, its tests under qemu-aarch64"
-sudo=""
-[ "$(id -u)" = 0 ] || sudo=sudo
+begin "arm64 build, its tests under qemu-aarch64"
 if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  $sudo dpkg --add-architecture arm64
-  $sudo apt-get update
+  echo "check.sh: adding Debian's arm64 architecture to dpkg, for the arm64 test libraries" >&2
+  as_root dpkg --add-architecture arm64
+  as_root apt-get update >&2
 fi
 need libgtest-dev:arm64 libvterm-dev:arm64 libstdc++6:arm64
+# The kernel's binfmt_misc runs arm64 programs under qemu-aarch64 for the
+# tests; what is set up here for them is taken down again at the end.
 binfmt=/proc/sys/fs/binfmt_misc
-[ -e "$binfmt/register" ] || $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
-[ -e "$binfmt/qemu-aarch64" ] ||
+if [ ! -e "$binfmt/register" ]; then
+  echo "check.sh: mounting binfmt_misc on $binfmt until the tests are done" >&2
+  as_root mount -t binfmt_misc binfmt_misc "$binfmt"
+  undo_binfmt="as_root umount $binfmt"
+fi
+if [ ! -e "$binfmt/qemu-aarch64" ]; then
+  echo "check.sh: registering qemu-aarch64 with binfmt_misc until the tests are done" >&2
   printf '%s' ':qemu-aarch64:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-aarch64:' |
-  $sudo tee "$binfmt/register" >/dev/null
+    as_root tee "$binfmt/register" >/dev/null
+  undo_binfmt="echo -1 | as_root tee $binfmt/qemu-aarch64 >/dev/null${undo_binfmt:+; $undo_binfmt}"
+fi
 run_variant arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_SANITIZE=OFF \
   -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= -DKORVANE_DOS_COM=
+if [ -n "$undo_binfmt" ]; then
+  eval "$undo_binfmt"
+  undo_binfmt=""
+fi
 
-echo "== release packages"
+begin "release packages"
 tools/release.sh "$out/dist"
 tools/release_test.sh "$out/dist"

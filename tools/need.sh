@@ -1,5 +1,18 @@
 # Sourced by the scripts here: `need PACKAGE...` installs the Debian packages
-# that are not installed yet, with sudo when not run as root.
+# that are not installed yet, as root or with sudo; `as_root COMMAND...` runs
+# a command so. What apt says goes to standard error, so that a script whose
+# standard output carries a value keeps it clean.
+as_root() {
+  if [ "$(id -u)" = 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "$(basename "$0"): '$*' needs root: run this as root, or install sudo" >&2
+    return 1
+  fi
+}
+
 need() {
   local missing=() package
   for package in "$@"; do
@@ -7,8 +20,7 @@ need() {
       missing+=("$package")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
-  local sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  echo "$(basename "$0"): installing ${missing[*]}" >&2
+  as_root apt-get update >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
 }

@@ -9,8 +9,9 @@
 #   korvane_VERSION_amd64.deb             /usr/games/korvane, its man page, the licence
 #   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt and LICENSE (CR LF)
 #   korvane-VERSION-dos.zip               KORVANE\KORVANE.COM, README.TXT and LICENSE.TXT (CR LF)
-#   SHA256SUMS                            of the six
-# FOLDER is made when it is missing; in one that exists only these seven files
+#   korvane-VERSION.tar.gz                the source as committed
+#   SHA256SUMS                            of the seven
+# FOLDER is made when it is missing; in one that exists only these eight files
 # are replaced, and nothing else in it is touched. Every time stamp is the last
 # commit's (SOURCE_DATE_EPOCH), so two runs on one commit make the same bytes.
 # KORVANE_RELEASE_BUILD names the build folder (build-release by default), and
@@ -36,10 +37,32 @@ mac="korvane-$version-macos"
 debfile="korvane_${version}_amd64.deb"
 zipdir="korvane-$version-windows-x64"
 doszip="korvane-$version-dos"
+source="korvane-$version"
 artefacts=("$tarball.tar.gz" "$arm.tar.gz" "$mac.tar.gz" "$debfile" "$zipdir.zip" "$doszip.zip"
-  SHA256SUMS)
+  "$source.tar.gz" SHA256SUMS)
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+# Every time stamp in the packages: the last commit's, or without git (a
+# source tarball) the date of the last entry of doc/changelog; never the clock.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || true)
+  if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l doc/changelog -STimestamp 2>/dev/null || true)
+    [ -n "$SOURCE_DATE_EPOCH" ] && echo "release.sh: no git here; time stamps from doc/changelog" >&2
+  fi
+  if [ -z "$SOURCE_DATE_EPOCH" ]; then
+    echo "release.sh: neither git nor doc/changelog gives a date for the time stamps" >&2
+    exit 1
+  fi
+fi
+export SOURCE_DATE_EPOCH
+# The same modes whatever the builder's umask: folders and programs 0755,
+# other files 0644.
+umask 022
+normalize_modes() {  # FOLDER...
+  find "$@" -type d -exec chmod 0755 {} +
+  find "$@" -type f -perm /0111 -exec chmod 0755 {} +
+  find "$@" -type f ! -perm /0111 -exec chmod 0644 {} +
+}
 # Debian's hardening for the Linux programs: stack protector, fortified
 # calls, read-only relocations bound at start (-z relro -z now).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -89,6 +112,7 @@ crlf() {  # FROM TO: a text file with Windows line ends
   sed 's/$/\r/' "$1" >"$2"
 }
 pack_tar() {  # NAME: $stage/NAME into $dist/NAME.tar.gz
+  normalize_modes "$stage/$1"
   find "$stage/$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   tar -C "$stage" --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" --sort=name \
     -cf - "$1" | gzip -9n >"$dist/$1.tar.gz"
@@ -145,7 +169,7 @@ Description: prepares a WWII air-combat game's directory for one air service
  or a crash.
 CONTROL
 (cd "$deb" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
-chmod 0644 "$deb/DEBIAN/md5sums"
+normalize_modes "$deb"
 find "$deb" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/$debfile" >/dev/null
 
@@ -155,6 +179,7 @@ install -m 0644 "$build/windows/korvane.exe" "$stage/$zipdir/korvane.exe"
 x86_64-w64-mingw32-strip "$stage/$zipdir/korvane.exe"
 crlf doc/README.txt "$stage/$zipdir/README.txt"
 crlf LICENSE "$stage/$zipdir/LICENSE"
+normalize_modes "$stage/$zipdir"
 find "$stage/$zipdir" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$stage" && TZ=UTC zip -qX -r "$dist/$zipdir.zip" "$zipdir")
 
@@ -164,9 +189,22 @@ mkdir -p "$stage/dos/KORVANE"
 install -m 0644 "$build/dos/korvane.com" "$stage/dos/KORVANE/KORVANE.COM"
 crlf doc/README-DOS.txt "$stage/dos/KORVANE/README.TXT"
 crlf LICENSE "$stage/dos/KORVANE/LICENSE.TXT"
+normalize_modes "$stage/dos"
 find "$stage/dos" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$stage/dos" && TZ=UTC zip -qX -r "$dist/$doszip.zip" KORVANE)
 
-(cd "$dist" && sha256sum "${artefacts[@]:0:6}" >SHA256SUMS)
+# The source as committed, for building elsewhere; without git, the tree
+# as it is here, less what builds make.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git archive --format=tar --prefix="$source/" HEAD | gzip -9n >"$dist/$source.tar.gz"
+else
+  echo "release.sh: no git here; the source tarball is made from the tree as it is" >&2
+  mkdir "$stage/$source"
+  tar -C "$top" --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
+    tar -C "$stage/$source" -xf -
+  pack_tar "$source"
+fi
+
+(cd "$dist" && sha256sum "${artefacts[@]:0:7}" >SHA256SUMS)
 echo "Release packages of KORVANE $version in $dist:"
 (cd "$dist" && ls -l "${artefacts[@]}")

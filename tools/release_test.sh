@@ -150,6 +150,16 @@ rm "$game/KORVANE.COM"
 [ "$(od -An -tu1 -j6 -N1 "$game"/[sS][eE][rR][vV][iI][cC][eE]0.[dD][aA][tT] | tr -d ' ')" = 1 ] ||
   fail "KORVANE.COM did not record the Royal Air Force"
 
+echo "-- the source tarball builds a program that does its work"
+tar -C "$work" -xzf "$dist/korvane-$version.tar.gz"
+src="$work/korvane-$version"
+for f in CMakeLists.txt tools/check.sh tools/try.sh LICENSE README.md doc/changelog; do
+  [ -f "$src/$f" ] || fail "the source tarball lacks $f"
+done
+cmake -S "$src" -B "$work/from-source" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
+cmake --build "$work/from-source" -j "$(nproc)" --target korvane >/dev/null
+run_in_standin source "$work/from-source/korvane"
+
 echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
 again="$work/again"
 mkdir "$again"
@@ -157,8 +167,9 @@ echo mine >"$again/notes.txt"
 # A relative folder is taken from where the script is run.
 release="$PWD/tools/release.sh"
 # The same zig as before: it is the compiler, not something built.
-(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" \
-  KORVANE_ZIG_DIR="${KORVANE_ZIG_DIR:-$PWD/build-release}" "$release" again >/dev/null)
+zig_dir="${KORVANE_ZIG_DIR:-$PWD/build-release}"
+(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" KORVANE_ZIG_DIR="$zig_dir" \
+  "$release" again >/dev/null)
 [ "$(cat "$again/notes.txt" 2>/dev/null)" = mine ] || fail "release.sh touched a file it did not make"
 cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
   fail "two builds differ: $(diff "$dist/SHA256SUMS" "$again/SHA256SUMS" | tr '\n' ' ')"
