@@ -25,7 +25,7 @@ out=build-check
 mkdir -p "$out"
 
 # The stage under way, named when it fails.
-stage=setting up
+stage="setting up"
 trap 'echo "check.sh: the $stage stage failed" >&2' ERR
 begin() {  # NAME: a stage begins
   stage=$1
