@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,12 +251,20 @@ TEST(RunReport, EveryDocumentListsEveryMessage) {
 
 // Where a document counts the aircraft or their load files, it counts the table's.
 TEST(RunReport, TheDocumentsCountTheTablesAircraft) {
-  const std::regex counted(R"((\d+) (aircraft|load files))");
   for (const char* document : documents) {
     std::string text = folded_text(document);
     int counts = 0;
-    for (std::sregex_iterator m(text.begin(), text.end(), counted), end; m != end; ++m, ++counts)
-      EXPECT_EQ(std::stoul((*m)[1]), std::size(ac_records)) << document << ": " << m->str();
+    for (const std::string counted : {" aircraft", " load files"}) {
+      for (size_t at = text.find(counted); at != std::string::npos;
+           at = text.find(counted, at + 1)) {
+        size_t digits = at;
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+        if (digits == at) continue;
+        ++counts;
+        EXPECT_EQ(std::stoul(text.substr(digits, at - digits)), std::size(ac_records))
+            << document << ": " << text.substr(digits, at + counted.size() - digits);
+      }
+    }
     EXPECT_GT(counts, 0) << document;
   }
 }

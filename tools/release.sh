@@ -2,10 +2,10 @@
 # tools/release.sh [FOLDER]
 # Makes the release packages into FOLDER (./dist in the repository by default;
 # a relative FOLDER is taken from where the script is run), in one go:
-#   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, README.md, korvane.6, LICENSE
+#   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, the players' README.txt, korvane.6, LICENSE
 #   korvane-VERSION-linux-arm64.tar.gz    the same for 64-bit ARM
 #   korvane-VERSION-macos.tar.gz          one korvane for Intel and Apple silicon Macs
-#                                         (macOS 11 and later), README.md, korvane.6, LICENSE
+#                                         (macOS 11 and later), README.txt, korvane.6, LICENSE
 #   korvane_VERSION_amd64.deb             /usr/games/korvane, its man page, the licence
 #   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt and LICENSE (CR LF)
 #   korvane-VERSION-dos.zip               KORVANE\KORVANE.COM, README.TXT and LICENSE.TXT (CR LF)
@@ -21,7 +21,7 @@ called_from=$PWD
 cd "$(dirname "$0")/.."
 top=$PWD
 source tools/need.sh
-need cmake g++ g++-mingw-w64-x86-64 g++-aarch64-linux-gnu dpkg-dev zip llvm binutils clang lld \
+need cmake g++ g++-mingw-w64-x86-64 g++-aarch64-linux-gnu dpkg-dev zip llvm binutils clang lld git \
   libc6-dev-i386 lib32stdc++-12-dev
 
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -124,7 +124,7 @@ for t in "$tarball:linux:strip" "$arm:arm64:aarch64-linux-gnu-strip"; do
   mkdir "$stage/$name"
   install -m 0755 "$build/$from/korvane" "$stage/$name/korvane"
   strip_elf "$strip" "$stage/$name/korvane"
-  install -m 0644 README.md doc/korvane.6 LICENSE "$stage/$name/"
+  install -m 0644 doc/README.txt doc/korvane.6 LICENSE "$stage/$name/"
   pack_tar "$name"
 done
 
@@ -135,7 +135,7 @@ mkdir "$stage/$mac"
 llvm-lipo-14 -create "$build/macos-x86_64/korvane" "$build/macos-aarch64/korvane" \
   -output "$stage/$mac/korvane"
 chmod 0755 "$stage/$mac/korvane"
-install -m 0644 README.md doc/korvane.6 LICENSE "$stage/$mac/"
+install -m 0644 doc/README.txt doc/korvane.6 LICENSE "$stage/$mac/"
 pack_tar "$mac"
 
 # The Debian package: a game's program goes in /usr/games.

@@ -54,7 +54,7 @@ for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
   tar -C "$work" -xzf "$dist/korvane-$version-$kind.tar.gz"
   folder="$work/korvane-$version-$kind"
   if readelf -l "$folder/korvane" | grep -q INTERP; then fail "the $kind korvane is linked dynamically"; fi
-  for f in README.md korvane.6 LICENSE; do
+  for f in README.txt korvane.6 LICENSE; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
   done
   run_in_standin "$kind" $emulator "$folder/korvane"
@@ -63,7 +63,7 @@ done
 echo "-- the macOS tarball: both processors, the arm64 code signed, the macOS calls linked"
 tar -C "$work" -xzf "$dist/korvane-$version-macos.tar.gz"
 mac="$work/korvane-$version-macos"
-for f in korvane README.md korvane.6 LICENSE; do [ -f "$mac/$f" ] || fail "the macOS tarball lacks $f"; done
+for f in korvane README.txt korvane.6 LICENSE; do [ -f "$mac/$f" ] || fail "the macOS tarball lacks $f"; done
 [ "$(llvm-lipo-14 -archs "$mac/korvane" | xargs)" = "x86_64 arm64" ] || fail "the macOS program is not x86_64 and arm64"
 for cpu in x86_64 arm64; do
   llvm-lipo-14 -thin "$cpu" "$mac/korvane" -output "$work/mac-$cpu"
