@@ -7,7 +7,8 @@
 #   korvane-VERSION-macos.tar.gz          one korvane for Intel and Apple silicon Macs
 #                                         (macOS 11 and later), README.txt, korvane.6, LICENSE
 #   korvane_VERSION_amd64.deb             /usr/games/korvane, its man page, the licence
-#   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt and LICENSE (CR LF)
+#   korvane-VERSION-windows-x64.zip       korvane.exe, the players' README.txt, LICENSE and the
+#                                         runtime's NOTICES.txt (CR LF)
 #   korvane-VERSION-dos.zip               KORVANE\KORVANE.COM, README.TXT and LICENSE.TXT (CR LF)
 #   korvane-VERSION.tar.gz                the source as committed
 #   SHA256SUMS                            of the seven
@@ -86,8 +87,8 @@ mapfile -t amd64_flags < <(hardened amd64)
 mapfile -t arm64_flags < <(hardened arm64)
 
 configure linux -DKORVANE_STATIC=ON "${amd64_flags[@]}"
-# Debian's own C library, and the C++ runtime within: the package needs libc6 alone.
-configure debian -DKORVANE_STATIC_RUNTIME=ON "${amd64_flags[@]}"
+# Linked as Debian's own packages are, against its C and C++ libraries.
+configure debian "${amd64_flags[@]}"
 configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC=ON \
   "${arm64_flags[@]}"
 configure windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
@@ -148,16 +149,20 @@ install -m 0644 doc/copyright "$deb/usr/share/doc/korvane/copyright"
 gzip -9n <doc/changelog >"$deb/usr/share/doc/korvane/changelog.gz"
 chmod 0644 "$deb/usr/share/man/man6/korvane.6.gz" "$deb/usr/share/doc/korvane/changelog.gz"
 size=$(du -k -s "$deb/usr" | cut -f1)
-# The newest C library version the program asks for.
-glibc=$(objdump -T "$deb/usr/games/korvane" | sed -n 's/.*GLIBC_\([0-9.]*\).*/\1/p' |
-  sort -V | tail -1)
+# The libraries the program needs, and their versions, as dpkg-shlibdeps
+# works them out for any Debian package (it wants a debian/control to read).
+mkdir -p "$stage/shlibs/debian"
+printf 'Source: korvane\n\nPackage: korvane\nArchitecture: amd64\n' >"$stage/shlibs/debian/control"
+depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O "$deb/usr/games/korvane" 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || { echo "release.sh: dpkg-shlibdeps found no libraries" >&2; exit 1; }
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: korvane
 Version: $version
 Architecture: amd64
 Maintainer: KORVANE maintainers <maintainers@users.noreply.c-seed-5fe614f2.example>
 Installed-Size: $size
-Depends: libc6 (>= $glibc)
+Depends: $depends
 Section: games
 Priority: optional
 Description: prepares a WWII air-combat game's directory for one air service
@@ -179,6 +184,16 @@ install -m 0644 "$build/windows/korvane.exe" "$stage/$zipdir/korvane.exe"
 x86_64-w64-mingw32-strip "$stage/$zipdir/korvane.exe"
 crlf doc/README.txt "$stage/$zipdir/README.txt"
 crlf LICENSE "$stage/$zipdir/LICENSE"
+# korvane.exe holds the mingw-w64 runtime and winpthreads, whose licences
+# ask that their notices go with it: Debian's record of them.
+{
+  printf '%s\n\n' "korvane.exe is linked with the mingw-w64 runtime, winpthreads and GCC's runtime
+libraries. Their copyright and licence notices follow, as Debian records them
+(package mingw-w64-common); GCC's runtime libraries come under the GCC Runtime
+Library Exception, which asks for no notice."
+  cat /usr/share/doc/mingw-w64-common/copyright
+} >"$stage/notices.txt"
+crlf "$stage/notices.txt" "$stage/$zipdir/NOTICES.txt"
 normalize_modes "$stage/$zipdir"
 find "$stage/$zipdir" -exec touch -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$stage" && TZ=UTC zip -qX -r "$dist/$zipdir.zip" "$zipdir")

@@ -107,7 +107,13 @@ echo "-- the zip's korvane.exe runs under Wine"
 unzip -q "$dist/korvane-$version-windows-x64.zip" -d "$work"
 exe="$work/korvane-$version-windows-x64/korvane.exe"
 [ -f "$work/korvane-$version-windows-x64/LICENSE" ] || fail "the zip lacks LICENSE"
+grep -q "winpthreads" "$work/korvane-$version-windows-x64/NOTICES.txt" ||
+  fail "the zip lacks the runtime's notices"
 if objdump -h "$exe" | grep -q '\.debug'; then fail "korvane.exe carries debug sections"; fi
+resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
+for want in '"ProductName", "KORVANE"' '"ProductVersion", "1.0"' 'asInvoker' 'supportedOS'; do
+  grep -qF "$want" <<<"$resources" || fail "korvane.exe's resources lack $want"
+done
 readme="$work/korvane-$version-windows-x64/README.txt"
 grep -q $'\r$' "$readme" || fail "README.txt lacks CR LF"
 # A page for players: it fits a console window and tells nobody how to build.
