@@ -45,6 +45,18 @@ run_in_standin() {
     fail "$* did not record the Royal Air Force"
 }
 
+# A page for players: it fits a console window, tells nobody how to build,
+# and has CR LF line ends where it is for Windows or DOS.
+players_page() {  # FILE WHAT [crlf]
+  [ "${3:-}" != crlf ] || grep -q $'\r$' "$1" || fail "$2 lacks CR LF"
+  if tr -d '\r' <"$1" | awk 'length > 78 { exit 1 }'; then :; else
+    fail "$2 has lines over 78 columns"
+  fi
+  if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$1"; then
+    fail "$2 holds build instructions"
+  fi
+}
+
 echo "-- checksums"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 
@@ -57,6 +69,7 @@ for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
   for f in README.txt korvane.6 LICENSE; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
   done
+  players_page "$folder/README.txt" "the $kind tarball's README.txt"
   run_in_standin "$kind" $emulator "$folder/korvane"
 done
 
@@ -114,15 +127,7 @@ resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
 for want in '"ProductName", "KORVANE"' '"ProductVersion", "1.0"' 'asInvoker' 'supportedOS'; do
   grep -qF "$want" <<<"$resources" || fail "korvane.exe's resources lack $want"
 done
-readme="$work/korvane-$version-windows-x64/README.txt"
-grep -q $'\r$' "$readme" || fail "README.txt lacks CR LF"
-# A page for players: it fits a console window and tells nobody how to build.
-if tr -d '\r' <"$readme" | awk 'length > 78 { exit 1 }'; then :; else
-  fail "README.txt has lines over 78 columns"
-fi
-if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
-  fail "README.txt holds build instructions"
-fi
+players_page "$work/korvane-$version-windows-x64/README.txt" "the zip's README.txt" crlf
 wineboot --init 2>/dev/null
 run_in_standin zip wine "$exe"
 
@@ -133,14 +138,7 @@ unzip -q "$dist/korvane-$version-dos.zip" -d "$work/dos"
   fail "the DOS zip holds other files than KORVANE.COM, README.TXT and LICENSE.TXT"
 com="$work/dos/KORVANE/KORVANE.COM"
 [ "$(stat -c %s "$com")" -le 24576 ] || fail "KORVANE.COM is larger than 24 KiB"
-readme="$work/dos/KORVANE/README.TXT"
-grep -q $'\r$' "$readme" || fail "the DOS README.TXT lacks CR LF"
-if tr -d '\r' <"$readme" | awk 'length > 78 { exit 1 }'; then :; else
-  fail "the DOS README.TXT has lines over 78 columns"
-fi
-if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$readme"; then
-  fail "the DOS README.TXT holds build instructions"
-fi
+players_page "$work/dos/KORVANE/README.TXT" "the DOS README.TXT" crlf
 game="$work/game-dos"
 "$standin" make "$game"
 cp "$com" "$game/KORVANE.COM"
