@@ -76,6 +76,8 @@ stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
   g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
+# hardening-check, for the release test, without devscripts' many suggestions.
+need --no-recommends devscripts
 
 begin formatting
 find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |

@@ -13,8 +13,12 @@ as_root() {
   fi
 }
 
-need() {
-  local missing=() package
+need() {  # [--no-recommends] PACKAGE...
+  local missing=() package options=()
+  if [ "${1:-}" = --no-recommends ]; then
+    options=(--no-install-recommends)
+    shift
+  fi
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
       missing+=("$package")
@@ -22,5 +26,5 @@ need() {
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "$(basename "$0"): installing ${missing[*]}" >&2
   as_root apt-get update >&2
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${options[@]}" "${missing[@]}" >&2
 }

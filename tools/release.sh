@@ -2,7 +2,8 @@
 # tools/release.sh [FOLDER]
 # Makes the release packages into FOLDER (./dist in the repository by default;
 # a relative FOLDER is taken from where the script is run), in one go:
-#   korvane-VERSION-linux-x86_64.tar.gz   a static korvane, the players' README.txt, korvane.6, LICENSE
+#   korvane-VERSION-linux-x86_64.tar.gz   korvane (glibc 2.34 or later), the players' README.txt,
+#                                         korvane.6, LICENSE
 #   korvane-VERSION-linux-arm64.tar.gz    the same for 64-bit ARM
 #   korvane-VERSION-macos.tar.gz          one korvane for Intel and Apple silicon Macs
 #                                         (macOS 11 and later), README.txt, korvane.6, LICENSE
@@ -86,10 +87,13 @@ configure() {  # NAME CMAKE-OPTION...: configures and builds the program in $bui
 mapfile -t amd64_flags < <(hardened amd64)
 mapfile -t arm64_flags < <(hardened arm64)
 
-configure linux -DKORVANE_STATIC=ON "${amd64_flags[@]}"
+# The tarballs' programs link the system's C library and carry GCC's C++
+# runtime: nothing of glibc (LGPL) is inside them, and they are PIE with
+# every relocation bound at start, as Debian hardens its own.
+configure linux -DKORVANE_STATIC_RUNTIME=ON "${amd64_flags[@]}"
 # Linked as Debian's own packages are, against its C and C++ libraries.
 configure debian "${amd64_flags[@]}"
-configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC=ON \
+configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DKORVANE_STATIC_RUNTIME=ON \
   "${arm64_flags[@]}"
 configure windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 configure dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel

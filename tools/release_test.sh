@@ -60,12 +60,23 @@ players_page() {  # FILE WHAT [crlf]
 echo "-- checksums"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 
-for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
+# Debian's hardening of a program: PIE, stack protector, fortified calls,
+# read-only relocations bound at start.
+hardened() {  # PROGRAM WHAT
+  hardening-check "$1" >"$work/hardening.txt" 2>&1 || {
+    cat "$work/hardening.txt" >&2
+    fail "$2 is not hardened"
+  }
+}
+
+for t in "linux-x86_64:" "linux-arm64:qemu-aarch64 -L /usr/aarch64-linux-gnu"; do
   IFS=: read -r kind emulator <<<"$t"
-  echo "-- the $kind tarball's program is static and runs${emulator:+ under $emulator}"
+  echo "-- the $kind tarball's program needs the C library alone, is hardened, and runs${emulator:+ under qemu}"
   tar -C "$work" -xzf "$dist/korvane-$version-$kind.tar.gz"
   folder="$work/korvane-$version-$kind"
-  if readelf -l "$folder/korvane" | grep -q INTERP; then fail "the $kind korvane is linked dynamically"; fi
+  needed=$(readelf -d "$folder/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)
+  [ "$needed" = libc.so.6 ] || fail "the $kind korvane needs $needed, not libc.so.6 alone"
+  hardened "$folder/korvane" "the $kind tarball's korvane"
   for f in README.txt korvane.6 LICENSE; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
   done
@@ -88,6 +99,10 @@ for cpu in x86_64 arm64; do
   llvm-otool-14 -l "$work/mac-$cpu" | grep -q "minos 11.0" || fail "the macOS $cpu program is not for macOS 11"
 done
 llvm-otool-14 -l "$work/mac-arm64" | grep -q LC_CODE_SIGNATURE || fail "the arm64 program is not signed"
+
+echo "-- the Debian package's program is hardened"
+dpkg-deb -x "$dist/korvane_${version}_amd64.deb" "$work/deb"
+hardened "$work/deb/usr/games/korvane" "the Debian package's korvane"
 
 echo "-- lintian"
 lintian --pedantic --fail-on error,warning,info,pedantic "$dist/korvane_${version}_amd64.deb"
