@@ -61,9 +61,11 @@ echo "-- checksums"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 
 # Debian's hardening of a program: PIE, stack protector, fortified calls,
-# read-only relocations bound at start.
+# read-only relocations bound at start. Control-flow protection is not asked
+# for: Debian 12's own start-up files (Scrt1.o, crti.o) carry no IBT or
+# SHSTK property, so no program linked on Debian 12 has it.
 hardened() {  # PROGRAM WHAT
-  hardening-check "$1" >"$work/hardening.txt" 2>&1 || {
+  hardening-check --nocfprotection "$1" >"$work/hardening.txt" 2>&1 || {
     cat "$work/hardening.txt" >&2
     fail "$2 is not hardened"
   }
