@@ -76,8 +76,10 @@ for t in "linux-x86_64:" "linux-arm64:qemu-aarch64 -L /usr/aarch64-linux-gnu"; d
   echo "-- the $kind tarball's program needs the C library alone, is hardened, and runs${emulator:+ under qemu}"
   tar -C "$work" -xzf "$dist/korvane-$version-$kind.tar.gz"
   folder="$work/korvane-$version-$kind"
-  needed=$(readelf -d "$folder/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | xargs)
-  [ "$needed" = libc.so.6 ] || fail "the $kind korvane needs $needed, not libc.so.6 alone"
+  # The C library, and on arm64 its loader, which is part of it.
+  needed=$(readelf -d "$folder/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    grep -v '^ld-linux' | xargs)
+  [ "$needed" = libc.so.6 ] || fail "the $kind korvane needs $needed, not glibc alone"
   hardened "$folder/korvane" "the $kind tarball's korvane"
   for f in README.txt korvane.6 LICENSE; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
