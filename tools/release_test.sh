@@ -24,25 +24,32 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The stand-in, and the Linux program as the tests build it, whose runs the
+# packages' programs must match.
 standin=build-release/linux-tools/korvane-standin
+reference="$PWD/build-release/linux-tools/korvane"
 cmake -S . -B build-release/linux-tools -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build-release/linux-tools --target korvane-standin -j "$(nproc)" >/dev/null
+cmake --build build-release/linux-tools --target korvane-standin korvane -j "$(nproc)" >/dev/null
 
 fail() {
   echo "release test failed: $*" >&2
   exit 1
 }
-# Runs PROGRAM... in a fresh stand-in with the RAF chosen; it must do all its
-# work and record the RAF in the service file.
+# Runs PROGRAM... in a fresh stand-in with the RAF chosen, and the Linux
+# test build in another: it must do all its work, record the RAF in the
+# service file, and leave the same files as the test build.
 run_in_standin() {
-  local game="$work/game-$1"
+  local game="$work/game-$1" expected="$work/expected-$1"
   shift
   "$standin" make "$game"
+  cp -a "$game" "$expected"
+  (cd "$expected" && printf '2\n' | "$reference" >/dev/null)
   local status=0
   (cd "$game" && printf '2\n' | "$@" >/dev/null) || status=$?
   [ "$status" = 0 ] || fail "$* ended with status $status"
   [ "$(od -An -tu1 -j6 -N1 "$game/service0.dat" | tr -d ' ')" = 1 ] ||
     fail "$* did not record the Royal Air Force"
+  diff -r "$expected" "$game" >/dev/null || fail "$* left other files than the test build"
 }
 
 # A page for players: it fits a console window, tells nobody how to build,
