@@ -97,6 +97,40 @@ file_status attributes(const char* name, std::uint16_t& attrs) {
   return done(r);
 }
 
+file_status close_handle(std::uint16_t handle) {
+  dos_registers r;
+  r.ax = 0x3E00;
+  r.bx = handle;
+  return done(call(r));
+}
+
+// Whether the file opens for reading alone. A file that DOSBox's host, or a
+// network drive, will not let the program write, without DOS's read-only
+// mark, is read-only to the program all the same.
+bool can_read(const char* name) {
+  dos_registers r;
+  r.ax = 0x3D40;  // read, denying others nothing
+  r.dx = near_offset(name);
+  r = call(r);
+  if (r.carry) return false;
+  close_handle(r.ax);
+  return true;
+}
+
+// The reason of a failed call on `name`. DOS says "access denied" of a
+// folder, of a file with the read-only mark and of a refused right alike:
+// the entry's attributes tell them apart, and for a file to be opened
+// (`opening`), whether it opens for reading alone.
+file_status refused(const dos_registers& r, const char* name, bool opening) {
+  file_status status = status_of(r.ax);  // before another call forgets a critical error
+  std::uint16_t attrs;
+  if (r.ax != 0x05 || korvane_critical_seen || attributes(name, attrs) != file_status::ok)
+    return status;
+  if (attrs & attribute_folder) return file_status::not_a_file;
+  if (attrs & attribute_read_only || (opening && can_read(name))) return file_status::read_only;
+  return status;
+}
+
 }  // namespace
 
 file_status sys_open_dir(sys_handle& dir) {
@@ -205,13 +239,7 @@ file_status sys_remove(sys_handle, const char* name) {
   r.ax = 0x4100;
   r.dx = near_offset(name);
   r = call(r);
-  if (!r.carry) return file_status::ok;
-  std::uint16_t attrs;
-  if (r.ax == 0x05 && attributes(name, attrs) == file_status::ok) {
-    if (attrs & attribute_folder) return file_status::not_a_file;
-    if (attrs & attribute_read_only) return file_status::read_only;
-  }
-  return status_of(r.ax);
+  return r.carry ? refused(r, name, false) : file_status::ok;
 }
 
 // No links on DOS: two names are two files.
@@ -226,40 +254,13 @@ file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
 
 void sys_release(sys_handle) {}
 
-namespace {
-
-// Whether the file opens for reading alone. A file that DOSBox's host, or a
-// network drive, will not let the program write, without DOS's read-only
-// mark, is read-only to the program all the same.
-bool can_read(const char* name) {
-  dos_registers r;
-  r.ax = 0x3D40;  // read, denying others nothing
-  r.dx = near_offset(name);
-  r = call(r);
-  if (r.carry) return false;
-  dos_registers closing;
-  closing.ax = 0x3E00;
-  closing.bx = r.ax;
-  call(closing);
-  return true;
-}
-
-}  // namespace
-
 file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   file = no_handle;
   dos_registers r;
   r.ax = 0x3D42;  // read and write, denying others nothing; never creates
   r.dx = near_offset(name);
   r = call(r);
-  if (r.carry) {
-    std::uint16_t attrs;
-    if (r.ax == 0x05 && !korvane_critical_seen && attributes(name, attrs) == file_status::ok) {
-      if (attrs & attribute_folder) return file_status::not_a_file;
-      if (attrs & attribute_read_only || can_read(name)) return file_status::read_only;
-    }
-    return status_of(r.ax);
-  }
+  if (r.carry) return refused(r, name, true);
   std::uint16_t handle = r.ax;
   // A device (CON, NUL and the like answer to any extension) is no file.
   dos_registers info;
@@ -267,11 +268,9 @@ file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   info.bx = handle;
   info = call(info);
   if (info.carry || (info.dx & 0x80)) {
-    dos_registers closing;
-    closing.ax = 0x3E00;
-    closing.bx = handle;
-    call(closing);
-    return info.carry ? status_of(info.ax) : file_status::not_a_file;
+    file_status status = info.carry ? status_of(info.ax) : file_status::not_a_file;
+    close_handle(handle);
+    return status;
   }
   file = handle;
   return file_status::ok;
@@ -331,15 +330,9 @@ file_status sys_flush(sys_handle file) {
   copy.bx = static_cast<std::uint16_t>(file);
   copy = call(copy);
   if (copy.carry) return status_of(copy.ax);
-  dos_registers closing;
-  closing.ax = 0x3E00;
-  closing.bx = copy.ax;
-  return done(call(closing));
+  return close_handle(copy.ax);
 }
 
 file_status sys_close(sys_handle file) {
-  dos_registers r;
-  r.ax = 0x3E00;
-  r.bx = static_cast<std::uint16_t>(file);
-  return done(call(r));
+  return close_handle(static_cast<std::uint16_t>(file));
 }

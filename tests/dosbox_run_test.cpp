@@ -85,16 +85,6 @@ screen dumped(const std::string& text) {
   return s;
 }
 
-std::map<std::string, std::string> folded(const std::string& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& [name, contents] : snapshot(dir)) {
-    std::string lower = lower_case(name);
-    EXPECT_EQ(out.count(lower), 0u) << lower << " twice";
-    out[lower] = contents;
-  }
-  return out;
-}
-
 std::string crlf(const std::string& lines) {
   std::string out;
   for (char c : lines) {
@@ -124,22 +114,6 @@ std::string short_name(char kind, size_t i) {
 
 // The folder that DOSBox mounts as C:, which an ordinary user can reach.
 using dos_root = shared_temp_dir;
-
-constexpr uid_t nobody = 65534;
-
-void give_to_nobody(const std::string& dir) {
-  ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    ASSERT_EQ(lchown(e.path().c_str(), nobody, nobody), 0);
-}
-
-// The command that runs `argv` as the ordinary user "nobody", from root.
-std::vector<std::string> as_nobody(std::vector<std::string> argv) {
-  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                      "--clear-groups", "--"};
-  command.insert(command.end(), argv.begin(), argv.end());
-  return command;
-}
 
 // Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C: and
 // KORVANE.COM and SCRDUMP.COM in it; as "nobody" when `ordinary_user`.

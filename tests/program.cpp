@@ -186,6 +186,33 @@ std::vector<std::string> recorded_run(const std::string& dir, const std::string&
   return lines;
 }
 
+std::map<std::string, std::string> folded(const std::map<std::string, std::string>& files) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, contents] : files) {
+    std::string lower = lower_case(name);
+    EXPECT_EQ(out.count(lower), 0u) << lower << " twice";
+    out[lower] = contents;
+  }
+  return out;
+}
+
+std::map<std::string, std::string> folded(const std::string& dir) {
+  return folded(snapshot(dir));
+}
+
+std::vector<std::string> as_nobody(const std::vector<std::string>& argv) {
+  std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                      "--clear-groups", "--"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
+void give_to_nobody(const std::string& dir) {
+  ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    ASSERT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+}
+
 std::string report_of(const std::string& output) {
   size_t at = output.find("\x1b[22;1H");
   if (at == std::string::npos) return "";

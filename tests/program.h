@@ -90,4 +90,14 @@ bool expect_one_after_the_other(const std::string& game, const std::string& scra
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 
+// A folder's files by their names folded to lower case, as Windows and DOS
+// match them; a name there twice fails the test.
+std::map<std::string, std::string> folded(const std::map<std::string, std::string>& files);
+std::map<std::string, std::string> folded(const std::string& dir);
+
+// The command that runs `argv` as the ordinary user "nobody" (uid 65534), from root.
+std::vector<std::string> as_nobody(const std::vector<std::string>& argv);
+// Gives `dir` and everything in it to "nobody".
+void give_to_nobody(const std::string& dir);
+
 #endif

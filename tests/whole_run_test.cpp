@@ -227,7 +227,7 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
   fs::copy_file(KORVANE_BINARY, program);
   std::vector<std::string> command = {program};
   if (geteuid() == 0) {
-    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program};
+    command = as_nobody({program});
     for (const auto& e : fs::directory_iterator(game))
       ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
   }

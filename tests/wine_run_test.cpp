@@ -25,21 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Names folded to lower case, as Windows matches them: each must be there once.
-std::map<std::string, std::string> folded(const std::map<std::string, std::string>& files) {
-  std::map<std::string, std::string> out;
-  for (const auto& [name, contents] : files) {
-    std::string lower = lower_case(name);
-    EXPECT_EQ(out.count(lower), 0u) << lower << " twice";
-    out[lower] = contents;
-  }
-  return out;
-}
-
-std::map<std::string, std::string> folded(const std::string& dir) {
-  return folded(snapshot(dir));
-}
-
 struct wine_case {
   const char* what;
   standin_options options;
@@ -366,25 +351,22 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   std::string linux_program = root / "korvane", windows_program_copy = root / "korvane.exe";
   fs::copy_file(KORVANE_BINARY, linux_program);
   fs::copy_file(KORVANE_WINDOWS_EXE, windows_program_copy);
-  const std::vector<std::string> as_nobody = {
-      "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",  "--clear-groups",
-      "/usr/bin/env",     "HOME=" + home,  "TMPDIR=" + home, "WINEPREFIX=" + home + "/prefix"};
+  const std::vector<std::string> as_player = as_nobody(
+      {"/usr/bin/env", "HOME=" + home, "TMPDIR=" + home, "WINEPREFIX=" + home + "/prefix"});
   std::map<std::string, run_result> runs;
   for (const std::string system : {"linux", "windows"}) {
     std::string game = root / system;
     make_standin(game, {});
-    for (const auto& e : fs::recursive_directory_iterator(game))
-      ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
-    ASSERT_EQ(chown(game.c_str(), 65534, 65534), 0);
+    give_to_nobody(game);
     fs::permissions(game + "/me_109g.gl",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    std::vector<std::string> command = as_nobody;
+    std::vector<std::string> command = as_player;
     if (system == "linux") command.push_back(linux_program);
     if (system == "windows") command.insert(command.end(), {"wine", windows_program_copy});
     started_program p = start_program(command, game);
     runs[system] = finish_program(p, "2\n");
   }
-  std::vector<std::string> stop_server = as_nobody;
+  std::vector<std::string> stop_server = as_player;
   stop_server.insert(stop_server.end(), {"wineserver", "-k"});
   started_program stop = start_program(stop_server, root.path);
   finish_program(stop, "");
