@@ -105,11 +105,31 @@ bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_
   return true;
 }
 
-// Whether a rename that failed half-way, by link and unlink, left a roster
-// under two names, which the next run mends.
+// The names that a rename by link and unlink, cut short, can leave on one
+// roster, the name that keeps it first: "roster.dat" with each saved roster,
+// then each saved roster with its backup, in the order of the service byte.
+struct name_pair {
+  const char* kept;
+  const char* second;
+};
+constexpr int pair_count = 2 * static_cast<int>(std::size(services));
+
+void roster_name_pairs(name_pair (&pairs)[pair_count]) {
+  const int count = static_cast<int>(std::size(services));
+  for (int b = 0; b < count; ++b) {
+    const service_facts* s = service_numbered(static_cast<unsigned>(b));
+    pairs[b] = {"roster.dat", s->saved};
+    pairs[count + b] = {s->saved, s->backup};
+  }
+}
+
+// Whether a rename that failed half-way left a roster under two names,
+// which the next run mends.
 bool two_names_left(game_dir& dir) {
-  for (const service_facts& s : services)
-    if (same_file(dir, "roster.dat", s.saved) || same_file(dir, s.saved, s.backup)) return true;
+  name_pair pairs[pair_count];
+  roster_name_pairs(pairs);
+  for (const name_pair& p : pairs)
+    if (same_file(dir, p.kept, p.second)) return true;
   return false;
 }
 
@@ -172,13 +192,10 @@ bool drop_second_name(game_dir& dir, failure_log& report, const char* kept, cons
 }
 
 bool drop_second_names(game_dir& dir, failure_log& report) {
-  const unsigned count = static_cast<unsigned>(std::size(services));
-  for (unsigned b = 0; b < count; ++b)
-    if (!drop_second_name(dir, report, "roster.dat", service_numbered(b)->saved)) return false;
-  for (unsigned b = 0; b < count; ++b) {
-    const service_facts* s = service_numbered(b);
-    if (!drop_second_name(dir, report, s->saved, s->backup)) return false;
-  }
+  name_pair pairs[pair_count];
+  roster_name_pairs(pairs);
+  for (const name_pair& p : pairs)
+    if (!drop_second_name(dir, report, p.kept, p.second)) return false;
   return true;
 }
 
