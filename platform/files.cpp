@@ -126,6 +126,10 @@ file_status claim_file(game_dir& dir, const char* name, bool to_replace) {
   return sys_claim(dir.handle, on_disk, to_replace, dir.names[i].claim);
 }
 
+file_status check_game_dir(game_dir& dir) {
+  return dir.handle == no_handle ? file_status::failed : sys_check_dir(dir.handle);
+}
+
 bool same_file(game_dir& dir, const char* a, const char* b) {
   int i, j;
   const char *on_disk_a, *on_disk_b;

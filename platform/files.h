@@ -119,7 +119,11 @@ file_status check_file(game_dir& dir, const char* name);
 // Whether two names stand for one file, as a rename made by hard link and
 // unlink leaves them when it is cut short between the two.
 bool same_file(game_dir& dir, const char* a, const char* b);
-// check_file, and then, where the system lets a program hold a file against
+// check_file, then whether the system will let the file be moved, as far
+// as it tells beforehand (on POSIX: not_permitted for a file marked
+// immutable or append-only, or another user's in a sticky folder that is not
+// the run's either; in_use for a file something is mounted on), and then,
+// where the system lets a program hold a file against
 // renaming and deletion (Windows), holds it so until the directory is
 // closed: a file another program holds that way is in_use, before anything
 // moves. The claim moves with the file when it is renamed. While it is held,
@@ -130,6 +134,10 @@ bool same_file(game_dir& dir, const char* a, const char* b);
 file_status claim_file(game_dir& dir, const char* name, bool to_replace = false);
 // Lets go of every claimed file.
 void release_claims(game_dir& dir);
+// Whether the folder lets its entries be renamed and deleted, as far as can
+// be told before trying (a folder the run may not write, on POSIX one marked
+// immutable): not_permitted or read_only where it will not.
+file_status check_game_dir(game_dir& dir);
 // Deletes a file; never a folder.
 file_status remove_file(game_dir& dir, const char* name);
 // Opens an existing regular file for reading and writing, at byte 0; never

@@ -247,6 +247,11 @@ bool sys_same_file(sys_handle, const char*, const char*) {
   return false;
 }
 
+// DOS tells nothing of a folder before a rename in it.
+file_status sys_check_dir(sys_handle) {
+  return file_status::ok;
+}
+
 file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
   claim = no_handle;
   return file_status::ok;

@@ -8,7 +8,20 @@
 #include <time.h>
 #include <unistd.h>
 
+// Linux's own calls, which KORVANE_GENERIC_POSIX leaves out so that the code
+// other POSIX systems build is tested here too.
+#if defined(__linux__) && !defined(KORVANE_GENERIC_POSIX)
+#define KORVANE_LINUX_CALLS
+#include <linux/capability.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+
+#include <cstddef>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/rename_posix.h"
 #include "platform/system_files.h"
@@ -53,6 +66,47 @@ file_status sys_open_dir(sys_handle& dir) {
   return done(opened < 0 ? -1 : 0);
 }
 
+namespace {
+
+const timespec lock_pause = {0, 10 * 1000000L};
+
+#ifdef KORVANE_LINUX_CALLS
+// Where the file system has no locks: a socket in Linux's abstract
+// namespace, named for the folder's device and inode, which no other process
+// can take while this run holds it. It makes no file and goes with the
+// process. It keeps runs apart within one network namespace, and only by the
+// folder as this computer numbers it.
+file_status lock_by_name(int dir, int wait_ms, sys_handle& lock) {
+  struct stat st;
+  if (fstatat(dir, ".", &st, 0) != 0) return file_status::ok;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  // The name starts with a NUL: it is in the abstract namespace.
+  int length = snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "korvane-%llx-%llx",
+                        static_cast<unsigned long long>(st.st_dev),
+                        static_cast<unsigned long long>(st.st_ino));
+  auto size =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(length));
+  int named = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // No socket to be had: go on, as without a lock.
+  if (named < 0) return file_status::ok;
+  for (int waited = 0;; waited += 10) {
+    if (bind(named, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+      lock = named;
+      return file_status::ok;
+    }
+    int error = errno;
+    if (error != EADDRINUSE || waited >= wait_ms) {
+      close(named);
+      return error == EADDRINUSE ? file_status::other_run : file_status::ok;
+    }
+    nanosleep(&lock_pause, nullptr);
+  }
+}
+#endif
+
+}  // namespace
+
 // An advisory lock on the directory itself, which only another run asks
 // for: the folder gets no file of KORVANE's own. It goes with the
 // descriptor when the run closes it or ends. Any process that can read the
@@ -60,27 +114,35 @@ file_status sys_open_dir(sys_handle& dir) {
 // another program's.
 file_status sys_lock_dir(sys_handle dir, int wait_ms, sys_handle& lock) {
   lock = no_handle;
-  const timespec pause = {0, 10 * 1000000L};
   for (int waited = 0;; waited += 10) {
     if (flock(fd(dir), LOCK_EX | LOCK_NB) == 0) return file_status::ok;
     int error = errno;
-    // A file system without locks (some network and FUSE ones) cannot keep
-    // two runs apart: they go on, as everywhere there.
-    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP) return file_status::ok;
+    // A file system without locks (some network and FUSE ones): on Linux a
+    // name of the folder's own stands in; elsewhere nothing keeps two runs
+    // apart, and they go on.
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP) {
+#ifdef KORVANE_LINUX_CALLS
+      return lock_by_name(fd(dir), wait_ms - waited, lock);
+#else
+      return file_status::ok;
+#endif
+    }
     if (error != EWOULDBLOCK && error != EINTR) return status_of(error);
     if (waited >= wait_ms)
       return error == EWOULDBLOCK ? file_status::other_run : file_status::failed;
-    nanosleep(&pause, nullptr);
+    nanosleep(&lock_pause, nullptr);
   }
 }
 
-void sys_unlock_dir(sys_handle) {}
+void sys_unlock_dir(sys_handle lock) {
+  close(fd(lock));
+}
 
 void sys_close_dir(sys_handle dir) {
   close(fd(dir));
 }
 
-#ifdef __linux__
+#ifdef KORVANE_LINUX_CALLS
 // The system's chunks of entries, read here rather than through readdir,
 // which takes a chunk that fails with ENOENT for the end of the listing:
 // a failure at any chunk is a failure.
@@ -167,10 +229,91 @@ bool sys_same_file(sys_handle dir, const char* a, const char* b) {
   return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// Whether the run has the owner's rights over any file (CAP_FOWNER), which
+// lets it move another user's file out of a sticky folder.
+bool may_act_as_owner() {
+#ifdef KORVANE_LINUX_CALLS
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) == 0)
+    return data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32));
+#endif
+  return geteuid() == 0;
+}
+
+// What the system tells of an entry that a move must know beforehand.
+struct entry_facts {
+  uid_t owner;
+  mode_t mode;
+  bool fixed;       // immutable or append-only: neither renamed nor deleted
+  bool mount_root;  // something is mounted on it
+};
+
+file_status facts_of(int dir, const char* name, entry_facts& facts) {
+  const char* path = *name ? name : ".";
+#ifdef KORVANE_LINUX_CALLS
+  struct statx sx;
+  if (statx(dir, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_UID, &sx) != 0)
+    return status_of(errno);
+  auto has = [&](std::uint64_t attribute) {
+    return (sx.stx_attributes_mask & attribute) && (sx.stx_attributes & attribute);
+  };
+  facts = {sx.stx_uid, sx.stx_mode, has(STATX_ATTR_IMMUTABLE) || has(STATX_ATTR_APPEND),
+           has(STATX_ATTR_MOUNT_ROOT)};
+  // Before Linux 5.8 no mount is told; a file mounted from another file
+  // system still shows by its device.
+  if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && *name) {
+    struct statx folder;
+    if (statx(dir, ".", 0, STATX_TYPE, &folder) == 0)
+      facts.mount_root =
+          folder.stx_dev_major != sx.stx_dev_major || folder.stx_dev_minor != sx.stx_dev_minor;
+  }
+#else
+  struct stat st, folder;
+  if (fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
+  facts = {st.st_uid, st.st_mode, false, false};
+#ifdef UF_IMMUTABLE
+  facts.fixed = st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE | UF_APPEND | SF_APPEND);
+#endif
+  if (*name && fstatat(dir, ".", &folder, 0) == 0) facts.mount_root = folder.st_dev != st.st_dev;
+#endif
+  return file_status::ok;
+}
+
+}  // namespace
+
+// What would refuse every rename and deletion in the folder, told before the
+// first move: a folder the run may not write, or one marked immutable or
+// append-only.
+file_status sys_check_dir(sys_handle dir) {
+  entry_facts folder;
+  if (facts_of(fd(dir), "", folder) == file_status::ok && folder.fixed)
+    return file_status::not_permitted;
+  if (faccessat(fd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS))
+    return status_of(errno);
+  return file_status::ok;
+}
+
 // POSIX has no sharing modes: a file another program has open can be renamed
-// all the same, and nothing needs holding.
-file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
+// all the same, and nothing needs holding. What the system will refuse of a
+// move can be told beforehand all the same, so that a switch is refused
+// before its first move rather than undone after it: a file marked
+// immutable or append-only, a file mounted over, and another user's file in
+// a sticky folder that is not the run's either.
+file_status sys_claim(sys_handle dir, const char* name, bool, sys_handle& claim) {
   claim = no_handle;
+  entry_facts file, folder;
+  file_status status = facts_of(fd(dir), name, file);
+  if (status == file_status::ok) status = facts_of(fd(dir), "", folder);
+  if (status != file_status::ok) return status;
+  if (file.fixed) return file_status::not_permitted;
+  if (file.mount_root) return file_status::in_use;
+  uid_t me = geteuid();
+  if ((folder.mode & S_ISVTX) && file.owner != me && folder.owner != me && !may_act_as_owner())
+    return file_status::not_permitted;
   return file_status::ok;
 }
 

@@ -185,6 +185,12 @@ file_status sys_remove(sys_handle, const char* name) {
   return DeleteFileW(wide) ? file_status::ok : status_of(GetLastError());
 }
 
+// What the folder refuses shows on each file's claim, which asks for the
+// right to delete it.
+file_status sys_check_dir(sys_handle) {
+  return file_status::ok;
+}
+
 // MoveFileExW renames in one step: it never leaves a file under two names.
 bool sys_same_file(sys_handle, const char*, const char*) {
   return false;

@@ -61,6 +61,9 @@ file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char*
                          void* context);
 // Flushes the folder's entries to the disk; one that cannot be is fine.
 file_status sys_flush_dir(sys_handle dir);
+// Whether the folder lets its entries be renamed and deleted, as far as the
+// system tells before any is: not_permitted or read_only where it will not.
+file_status sys_check_dir(sys_handle dir);
 // Whether `name` is a folder, not following a link.
 file_status sys_kind(sys_handle dir, const char* name, entry_kind& kind);
 // Renames within the folder. Without `replace` it never replaces an entry
@@ -72,9 +75,10 @@ file_status sys_rename(sys_handle dir, const char* from, const char* to, bool re
 file_status sys_remove(sys_handle dir, const char* name);
 // Whether two names are one regular file.
 bool sys_same_file(sys_handle dir, const char* a, const char* b);
-// Holds a file against renaming and deletion by other programs, where the
-// system has such a hold (in_use when another one holds it); `claim` is
-// no_handle where it has none. An `exclusive` hold is refused while any
+// Whether a file can be moved, as far as the system tells before it is
+// moved, and holds it against renaming and deletion by other programs,
+// where the system has such a hold (in_use when another one holds it);
+// `claim` is no_handle where it has none. An `exclusive` hold is refused while any
 // other program has the file open, as a file to be replaced must not be.
 file_status sys_claim(sys_handle dir, const char* name, bool exclusive, sys_handle& claim);
 void sys_release(sys_handle claim);

@@ -51,11 +51,19 @@ void plan_moves(game_dir& dir, roster_plan& plan) {
   plan.activate = !(active && same) && present(dir, plan.saved_y);
 }
 
-// Whether every move of the plan can be made: each name it touches stands
-// for one file that no other program holds, and each name it needs free is
-// free in every letter case. All of it is known before the first move,
+// Whether every move of the plan can be made: the folder lets its entries
+// move, each name it touches stands for one file that the system will let
+// move and no other program holds, and each name it needs free is free in
+// every letter case. All of it is known before the first move,
 // which is the one that cannot be undone.
 bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
+  if (plan.save_earlier || plan.save_active || plan.activate) {
+    file_status folder = check_game_dir(dir);
+    if (folder != file_status::ok) {
+      note(report, "directory", folder);
+      return false;
+    }
+  }
   bool ok = true;
   if (present(dir, "roster.dat")) ok = movable(dir, report, "roster.dat") && ok;
   if (plan.save_earlier) {

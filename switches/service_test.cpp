@@ -185,6 +185,10 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       {"rename", "roster.ger", file_status::not_permitted, -1, "roster.ger", false},
       {"replace_after_delete", "roster.ger", file_status::io_error, -1, "roster.ger", true},
       {"claim", "roster.brt", file_status::in_use, -1, "roster.brt", false},
+      // What the system will refuse, told before the backup is replaced.
+      {"claim", "ger.bak", file_status::not_permitted, -1, "ger.bak", false},
+      {"claim", "roster.dat", file_status::not_permitted, -1, "roster.dat", false},
+      {"check_dir", ".", file_status::read_only, -1, "directory", false},
       {"rename", "roster.dat", file_status::io_error, -1, "roster.dat", true},
       {"flush_dir", ".", file_status::io_error, 1, "directory", true},
       {"write_at", "service0.dat", file_status::io_error, 1, "service0.dat", true},
@@ -193,6 +197,8 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
   };
   for (const auto& c : cases) {
     for (bool with_backup : {true, false}) {
+      // Without a backup there is none to claim.
+      if (!with_backup && std::strcmp(c.name, "ger.bak") == 0) continue;
       SCOPED_TRACE(std::string(c.call) + " " + c.name + (with_backup ? "" : ", no backup"));
       files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
       if (with_backup) start["ger.bak"] = "B";

@@ -146,6 +146,10 @@ bool sys_same_file(sys_handle, const char* a, const char* b) {
   return first && first == second && !first->folder;
 }
 
+file_status sys_check_dir(sys_handle) {
+  return injected("check_dir", ".");
+}
+
 file_status sys_claim(sys_handle, const char* name, bool, sys_handle& claim) {
   claim = no_handle;
   return injected("claim", name);

@@ -32,7 +32,7 @@ void reset();
 // open_dir, lock_dir, list_dir (one call for each entry listed), flush_dir,
 // kind, rename (noreplace or replace, by the old name), replace_after_delete
 // (a replacing rename that fails once the file it replaces is deleted, as
-// DOS's can), remove, claim, open, write_at, read_at, flush, close (by the
+// DOS's can), remove, check_dir (on "."), claim, open, write_at, read_at, flush, close (by the
 // name the file was opened under).
 void fail(const std::string& call, const std::string& name, file_status status, int times = -1,
           int passes = 0);

@@ -246,7 +246,7 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
             not_updated(1) +
                 "ME_109G.GL (read-only). Gauge files not "
                 "renamed: gaoil.bm, gaflap.bm, gatlg.bm, gaugemap.da (not permitted). Rosters not "
-                "switched: roster.dat (not permitted).");
+                "switched: directory (not permitted).");
   dir_contents after = snapshot(game);
   EXPECT_EQ(after["me_109g.gl"], before["me_109g.gl"]);
   for (const char* n : {"roster.dat", "roster.ger", "roster.usa", "service0.dat"})
