@@ -16,10 +16,15 @@ namespace {
 const char* const another_run =
     "Another KORVANE run, or another program, holds this folder: nothing was changed.";
 
-std::vector<std::string> slowed(const std::string& name, int ms) {
-  return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=slow " + name + " " + std::to_string(ms),
+// Every operation on `name` first waits `ms`; `more` adds rules of fail_ops.
+std::vector<std::string> slowed(const std::string& name, int ms, const std::string& more = "") {
+  return {"LD_PRELOAD=" FAIL_OPS,
+          "KORVANE_FAIL=" + more + "slow " + name + " " + std::to_string(ms),
           "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
+
+// What a file system without locks (flock failing so) does to a run.
+const char* const no_locks = "flock . ENOLCK;";
 
 TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
   temp_dir root;
@@ -46,20 +51,57 @@ TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherOut) {
     int second_status;
     const char* second_report;
     const char* second_keys_after;  // what the second run adds to the first's work
-  } cases[] = {{1500, 0, "", "1\n"}, {6500, 1, another_run, ""}};
+    const char* locks;              // fail_ops rules for the folder's lock
+  } cases[] = {{1500, 0, "", "1\n", ""},
+               {6500, 1, another_run, "", ""},
+               {1500, 0, "", "1\n", no_locks},
+               {6500, 1, another_run, "", no_locks}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("held " + std::to_string(c.held_ms) + " ms");
+    SCOPED_TRACE("held " + std::to_string(c.held_ms) + " ms" + (*c.locks ? ", no locks" : ""));
+#ifdef KORVANE_GENERIC_POSIX
+    // Only Linux has a stand-in for the lock.
+    if (*c.locks) continue;
+#endif
     temp_dir root;
     std::string game = root / "game";
     make_standin(game, {});
     auto expected = one_after_the_other(game, root.path, "2\n", c.second_keys_after);
     two_runs runs = run_two_at_once({KORVANE_BINARY}, game, "2\n", game, "1\n",
-                                    slowed("roster.brt", c.held_ms), 300);
+                                    slowed("roster.brt", c.held_ms, c.locks), 300);
     EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
     EXPECT_EQ(runs.second.status, c.second_status);
     EXPECT_EQ(report_of(runs.second.output), c.second_report);
     EXPECT_EQ(snapshot(game), expected);
   }
+}
+
+// Where the file system has no locks, runs in one folder still wait for
+// each other, and runs in two folders do not.
+TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
+#ifdef KORVANE_GENERIC_POSIX
+  GTEST_SKIP() << "only Linux has a stand-in for the lock";
+#endif
+  temp_dir root;
+  std::mt19937 random(1941);
+  const int trials = 200;
+  for (int trial = 0; trial < trials; ++trial) {
+    std::string game = root / ("game" + std::to_string(trial));
+    make_random_start(game, random);
+    std::string a = keys_of(static_cast<int>(random() % 3));
+    std::string b = keys_of(static_cast<int>(random() % 3));
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
+    // Every move of the active roster is slowed, so that the runs' renames
+    // would interleave if nothing kept them apart.
+    expect_one_after_the_other(game, root.path, a, b, slowed("roster.dat", 20, no_locks));
+  }
+
+  std::string first = root / "first", second = root / "second";
+  make_standin(first, {});
+  make_standin(second, {});
+  two_runs runs = run_two_at_once({KORVANE_BINARY}, first, "2\n", second, "1\n",
+                                  slowed("roster.brt", 6500, no_locks), 300);
+  EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
+  EXPECT_EQ(runs.second.status, 0) << report_of(runs.second.output);
 }
 
 }  // namespace

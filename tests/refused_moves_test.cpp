@@ -1,0 +1,108 @@
+// Whole runs in folders where the system will refuse some of the roster
+// switch's moves and not others: another user's file in a sticky folder, a
+// file something is mounted on, a file or folder marked immutable or
+// append-only. The switch must stop before its first move, which replaces
+// the older backup, and name the file that refuses.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "standin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dir_contents = std::map<std::string, std::string>;
+
+struct refused_case {
+  const char* what;
+  const char* setup;   // shell commands run as root in the game's folder first
+  bool as_player;      // run as the ordinary user who owns the game's files, not as root
+  std::string report;  // "" where the switch goes through
+  bool linux_only;     // told by Linux's own calls, which other systems lack
+};
+
+TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: other users' files, mounts and file flags";
+  const refused_case cases[] = {
+      {"sticky root's folder, roster.brt root's",
+       "chown root . && chmod 1777 . && chown root roster.brt", true,
+       "Rosters not switched: roster.brt (not permitted).", false},
+      {"sticky root's folder, roster.dat root's",
+       "chown root . && chmod 1777 . && chown root roster.dat", true,
+       "Rosters not switched: roster.dat (not permitted).", false},
+      {"sticky root's folder, roster.ger root's",
+       "chown root . && chmod 1777 . && chown root roster.ger", true,
+       "Rosters not switched: roster.ger (not permitted).", false},
+      {"sticky root's folder, ger.bak root's", "chown root . && chmod 1777 . && chown root ger.bak",
+       true, "Rosters not switched: ger.bak (not permitted).", false},
+      {"sticky root's folder, two rosters root's",
+       "chown root . && chmod 1777 . && chown root roster.dat roster.brt", true,
+       "Rosters not switched: roster.dat, roster.brt (not permitted).", false},
+      // The folder's owner, and root, may move any file of a sticky folder.
+      {"sticky player's folder, roster.brt root's", "chmod 1777 . && chown root roster.brt", true,
+       "", false},
+      {"sticky root's folder, run by root", "chown root . && chmod 1777 . && chown root roster.brt",
+       false, "", false},
+      {"a file mounted on roster.brt", "mount --bind ../elsewhere roster.brt", false,
+       "Rosters not switched: roster.brt (in use).", true},
+      {"a file mounted on ger.bak", "mount --bind ../elsewhere ger.bak", false,
+       "Rosters not switched: ger.bak (in use).", true},
+      {"roster.brt immutable", "chattr +i roster.brt", false,
+       "Rosters not switched: roster.brt (not permitted).", true},
+      {"ger.bak append-only", "chattr +a ger.bak", false,
+       "Rosters not switched: ger.bak (not permitted).", true},
+      {"the folder append-only", "chattr +a .", false,
+       "Rosters not switched: directory (not permitted).", true},
+      {"the folder immutable", "chattr +i .", false,
+       "Rosters not switched: directory (not permitted).", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef KORVANE_GENERIC_POSIX
+    if (c.linux_only) continue;
+#endif
+    shared_temp_dir root;
+    std::string game = root / "game", reference = root / "reference";
+    make_standin(game, {});
+    write_file(game + "/roster.ger", "older Luftwaffe roster");
+    write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+    write_file(root / "elsewhere", "a file from elsewhere");
+    fs::copy(game, reference, fs::copy_options::recursive);
+    give_to_nobody(game);
+    ASSERT_EQ(run_program(KORVANE_BINARY, reference, "2\n").status, 0);
+    // A copy the other user can reach, wherever the build is.
+    std::string program = root / "korvane";
+    fs::copy_file(KORVANE_BINARY, program);
+    std::string command = "'" + program + "'";
+    if (c.as_player) command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
+    dir_contents before = roster_files_in(game);
+    // In a mount namespace of its own, so that a mount goes with it; the
+    // flags are taken off again so that the folder can be removed.
+    std::string script = std::string(c.setup) + " || exit 99; status=0; printf '2\\n' | " +
+                         command + " || status=$?; chattr -i -a . roster.brt ger.bak 2>/dev/null;" +
+                         " exit $status";
+    started_program p = start_program({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, game);
+    run_result run = finish_program(p, "");
+    if (run.status == 99) {
+      std::printf("skipped \"%s\": this system cannot set it up\n", c.what);
+      continue;
+    }
+    EXPECT_EQ(report_of(run.output), c.report);
+    if (c.report.empty()) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(roster_files_in(game), roster_files_in(reference));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(roster_files_in(game), before);
+    }
+  }
+}
+
+}  // namespace
