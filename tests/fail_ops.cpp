@@ -6,8 +6,10 @@
 //   rename   a rename that must not replace (renameat2 with RENAME_NOREPLACE)
 //   replace  a rename that may replace (renameat, rename)
 //   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
+//   short    pwrite to the named file, which writes only the first of its
+//            bytes and says so, as a system may (ERROR is read and ignored)
 //   sync     fsync of the named file ("." for the directory)
-//   stat     fstat of the named file
+//   stat     fstat of the named file;  statat  fstatat of the named entry
 //   readdir  one entry of a listing of the named directory ("."), as when
 //            the system fails to read its next chunk of entries
 //   getdents one chunk of entries of a listing of the named directory, where
@@ -161,12 +163,14 @@ int unlinkat(int dir, const char* name, int flags) {
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   if (fd_fails("write", fd)) return -1;
+  if (count > 1 && fd_fails("short", fd)) count = 1;
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   return next(fd, buffer, count, offset);
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   if (fd_fails("write", fd)) return -1;
+  if (count > 1 && fd_fails("short", fd)) count = 1;
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
   return next(fd, buffer, count, offset);
 }
@@ -181,6 +185,18 @@ int fstat64(int fd, struct stat64* st) {
   if (fd_fails("stat", fd)) return -1;
   static auto next = real<int (*)(int, struct stat64*)>("fstat64");
   return next(fd, st);
+}
+
+int fstatat(int dir, const char* name, struct stat* st, int flags) {
+  if (fails("statat", name)) return -1;
+  static auto next = real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  return next(dir, name, st, flags);
+}
+
+int fstatat64(int dir, const char* name, struct stat64* st, int flags) {
+  if (fails("statat", name)) return -1;
+  static auto next = real<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  return next(dir, name, st, flags);
 }
 
 dirent* readdir(DIR* d) {

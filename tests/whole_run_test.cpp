@@ -233,6 +233,14 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
   }
   fs::permissions(game / fs::path("me_109g.gl"),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Another user's file that its group may write but the player may not
+  // (0464): a refused right, not a read-only file.
+  std::string others = standin_load_files().back();
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((root / "game/" + others).c_str(), 0, 0), 0);
+    fs::permissions(game / fs::path(others), fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::group_write | fs::perms::others_read);
+  }
   // The folder is not the player's to change: no file in it can be renamed.
   fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
@@ -242,9 +250,12 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
   run_result run = finish_program(p, "1\n");
   fs::permissions(game, fs::perms::owner_all);
   EXPECT_EQ(run.status, 1);
+  std::string others_upper = others;
+  for (char& ch : others_upper) ch = static_cast<char>(std::toupper(ch));
   EXPECT_EQ(report_of(run.output),
-            not_updated(1) +
-                "ME_109G.GL (read-only). Gauge files not "
+            not_updated(geteuid() == 0 ? 2 : 1) + "ME_109G.GL (read-only)" +
+                (geteuid() == 0 ? "; " + others_upper + " (not permitted)" : "") +
+                ". Gauge files not "
                 "renamed: gaoil.bm, gaflap.bm, gatlg.bm, gaugemap.da (not permitted). Rosters not "
                 "switched: directory (not permitted).");
   dir_contents after = snapshot(game);
@@ -436,6 +447,10 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       {"flock . ENOMEM", 1, not_taken + "(could not be changed). Nothing was changed."},
       {"flock . EBADF", 1, not_taken + "(could not be changed). Nothing was changed."},
       {"flock . EINVAL", 1, not_taken + "(could not be changed). Nothing was changed."},
+      // Without an exclusive rename or hard links, the new name is looked
+      // at first: a look that fails is no free name.
+      {"rename * EINVAL;link * EPERM;statat roster.ger EIO", 1,
+       "Rosters not switched: roster.dat (I/O error)."},
       // The listing's last chunk, which says that it has ended, failing.
       {"getdents . ENOENT 1 1", 1,
        "The game's directory could not be read (not found). Nothing was changed."},
@@ -462,6 +477,19 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       EXPECT_EQ(slot(b25, 3), slot(b25_before, 3));
     }
   }
+}
+
+// A system may write part of what it is given and say so: each ammunition
+// word still ends whole in its slot, and the run is the same as any other.
+TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
+  temp_dir root;
+  std::string game = root / "game", reference = root / "reference";
+  make_standin(game, {});
+  fs::copy(game, reference, fs::copy_options::recursive);
+  ASSERT_EQ(run_program(KORVANE_BINARY, reference, "2\n").status, 0);
+  run_result run = run_program(KORVANE_BINARY, game, "2\n", failing("short * EIO"));
+  EXPECT_EQ(run.status, 0) << report_of(run.output);
+  EXPECT_EQ(snapshot(game), snapshot(reference));
 }
 
 // A signal held through the run ends it only once the report is on the screen.
