@@ -272,6 +272,85 @@ TEST_F(ServiceTest, ARosterUnderTwoNamesKeepsOne) {
   }
 }
 
+// The older backup is said to be gone only when it is: not when the replace
+// failed and the look at the backup after it failed too, and still when
+// the undo failed as well.
+TEST_F(ServiceTest, TheEarlierBackupIsSaidGoneOnlyWhenItIs) {
+  const files start = {
+      {"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}};
+  lay_out(2, start);
+  memory_disk::fail("rename", "roster.ger", file_status::io_error);
+  // The plan, the claim and the replace itself look at it first.
+  memory_disk::fail("kind", "ger.bak", file_status::io_error, -1, 3);
+  failure_log report = run("BRT");
+  EXPECT_STREQ(report.backup_gone, "");
+  EXPECT_EQ(rosters(), start);
+  close_game_dir(dir_);
+  memory_disk::reset();
+
+  lay_out(2, start);
+  memory_disk::fail("rename", "roster.brt", file_status::io_error);
+  memory_disk::fail("rename", "ger.bak", file_status::io_error);
+  report = run("BRT");
+  EXPECT_TRUE(report.rosters_not_all_back);
+  EXPECT_STREQ(report.backup_gone, "ger.bak");
+  EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"ger.bak", "S"}, {"roster.brt", "T"}}));
+}
+
+// A saved roster left also under its backup name: the saved name keeps it,
+// so that choosing its service makes it the active roster.
+TEST_F(ServiceTest, ASavedRosterUnderItsBackupNameTooKeepsTheSavedName) {
+  const struct {
+    int byte;
+    const char* choice;
+    const char* saved;
+    const char* backup;
+    files others;
+    files after;
+  } cases[] = {
+      {1,
+       "GER",
+       "roster.ger",
+       "ger.bak",
+       {{"roster.dat", "D"}},
+       {{"roster.brt", "D"}, {"roster.dat", "S"}}},
+      {2,
+       "BRT",
+       "roster.ger",
+       "ger.bak",
+       {{"roster.dat", "D"}, {"roster.brt", "T"}},
+       {{"ger.bak", "S"}, {"roster.ger", "D"}, {"roster.dat", "T"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.saved) + " and " + c.backup + ", " + c.choice + " chosen");
+    lay_out(c.byte, c.others);
+    put(c.saved, "S");
+    memory_disk::entries()[c.backup] = memory_disk::entries()[c.saved];
+    failure_log report = run(c.choice);
+    EXPECT_EQ(report.count, 0);
+    EXPECT_EQ(rosters(), c.after);
+    close_game_dir(dir_);
+    memory_disk::reset();
+  }
+}
+
+// Every roster that cannot move is named, not only the first found.
+TEST_F(ServiceTest, EachRosterThatCannotMoveIsNamed) {
+  lay_out(2, {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}});
+  memory_disk::fail("claim", "roster.dat", file_status::in_use);
+  memory_disk::fail("claim", "ger.bak", file_status::not_permitted);
+  memory_disk::fail("claim", "roster.brt", file_status::in_use);
+  failure_log report = run("BRT");
+  ASSERT_EQ(report.count, 3);
+  EXPECT_STREQ(report.entries[0].name, "roster.dat");
+  EXPECT_STREQ(report.entries[1].name, "ger.bak");
+  EXPECT_EQ(report.entries[1].why, file_status::not_permitted);
+  EXPECT_STREQ(report.entries[2].name, "roster.brt");
+  EXPECT_EQ(
+      rosters(),
+      (files{{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}}));
+}
+
 TEST_F(ServiceTest, WhenTheRostersCannotBeSwitchedNothingIsLost) {
   const files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
   const kept_case cases[] = {

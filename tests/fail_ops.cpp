@@ -22,8 +22,8 @@
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
 // for always), and with a second number, only after letting that many pass
 // ("sync . EIO 1 1" fails the second flush of the directory).
-// "slow NAME MS" fails nothing: every operation above on NAME first waits
-// MS milliseconds, as on a slow disk.
+// "slow NAME MS" fails nothing: every operation above on NAME but statat
+// first waits MS milliseconds, as on a slow disk.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -100,11 +100,12 @@ void wait_if_slow(const char* name) {
   }
 }
 
-// Whether the operation on `name` is to fail; errno is then set.
-bool fails(const char* operation, const char* name) {
+// Whether the operation on `name` is to fail; errno is then set. A look at
+// an entry (`slowed` false) is not slowed: the program looks often.
+bool fails(const char* operation, const char* name, bool slowed = true) {
   if (rule_count < 0) read_rules();
   int saved = errno;
-  wait_if_slow(name);
+  if (slowed) wait_if_slow(name);
   errno = saved;
   for (int i = 0; i < rule_count; ++i) {
     rule& r = rules[i];
@@ -188,13 +189,13 @@ int fstat64(int fd, struct stat64* st) {
 }
 
 int fstatat(int dir, const char* name, struct stat* st, int flags) {
-  if (fails("statat", name)) return -1;
+  if (fails("statat", name, false)) return -1;
   static auto next = real<int (*)(int, const char*, struct stat*, int)>("fstatat");
   return next(dir, name, st, flags);
 }
 
 int fstatat64(int dir, const char* name, struct stat64* st, int flags) {
-  if (fails("statat", name)) return -1;
+  if (fails("statat", name, false)) return -1;
   static auto next = real<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
   return next(dir, name, st, flags);
 }

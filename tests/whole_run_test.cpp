@@ -28,6 +28,14 @@ namespace {
 #else
 #define NOREPLACE_RENAME "rename"
 #endif
+// The call that fail_ops makes fail for a part of the listing: a chunk of
+// entries where the program reads them itself (Linux), one entry where it
+// reads them through readdir, as other systems do.
+#ifdef KORVANE_GENERIC_POSIX
+#define LISTING_PART "readdir"
+#else
+#define LISTING_PART "getdents"
+#endif
 
 using dir_contents = std::map<std::string, std::string>;
 
@@ -264,6 +272,28 @@ TEST(WholeRun, AReadOnlyFileIsToldApartFromARefusedRight) {
     EXPECT_EQ(after[n], before[n]) << n;
 }
 
+// A folder the player may enter and write but not read: nothing can be
+// planned, and the reason is the reading, not the lock.
+TEST(WholeRun, AFolderThePlayerMayNotReadIsSaidSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  shared_temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  std::string program = root / "korvane";
+  fs::copy_file(KORVANE_BINARY, program);
+  give_to_nobody(game);
+  dir_contents before = snapshot(game);
+  fs::permissions(game, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                            fs::perms::others_exec);
+  started_program p = start_program(as_nobody({program}), game);
+  run_result run = finish_program(p, "2\n");
+  fs::permissions(game, fs::perms::owner_all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output),
+            "The game's directory could not be read (not permitted). Nothing was changed.");
+  EXPECT_EQ(snapshot(game), before);
+}
+
 std::vector<std::string> failing(const std::string& rules) {
   return {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + rules, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
@@ -411,7 +441,7 @@ TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
     if (!fs::exists(game)) make_standin(game, {.other_files = c.files});
     dir_contents before = snapshot(game);
     run_result run = run_program(KORVANE_BINARY, game, "1\n",
-                                 failing("getdents . EIO 1 " + std::to_string(c.chunks_read)));
+                                 failing(LISTING_PART " . EIO 1 " + std::to_string(c.chunks_read)));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(report_of(run.output),
               "The game's directory could not be read (I/O error). Nothing was changed.");
@@ -452,7 +482,7 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       {"rename * EINVAL;link * EPERM;statat roster.ger EIO", 1,
        "Rosters not switched: roster.dat (I/O error)."},
       // The listing's last chunk, which says that it has ended, failing.
-      {"getdents . ENOENT 1 1", 1,
+      {LISTING_PART " . ENOENT 1 1", 1,
        "The game's directory could not be read (not found). Nothing was changed."},
   };
   for (const auto& c : cases) {
