@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <cwchar>
-#include <iterator>
 
 #include "platform/system_files.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -48,9 +48,27 @@ constexpr sys_error errors[] = {
 static_assert(maps_every_system_reason(errors), "every reason from the system has its errors");
 
 file_status status_of(DWORD error) {
+  return status_of_error(error);
+}
+
+}  // namespace
+
+file_status status_of_error(unsigned long error) {
   file_status status = status_in(errors, static_cast<long>(error));
   return status == file_status::not_permitted && read_only_volume ? file_status::read_only : status;
 }
+
+bool on_read_only_volume() {
+  return read_only_volume;
+}
+
+void run_lock_name(unsigned long volume, unsigned long index_high, unsigned long index_low,
+                   wchar_t (&name)[run_lock_name_size]) {
+  std::swprintf(name, run_lock_name_size, L"Local\\KORVANE-%08lx-%08lx%08lx", volume, index_high,
+                index_low);
+}
+
+namespace {
 
 // The game's names are ASCII: a wide name is the same bytes, widened.
 void widen(const char* name, wchar_t (&wide)[file_name_size]) {
@@ -81,11 +99,8 @@ file_status sys_lock_dir(sys_handle dir, int wait_ms, sys_handle& lock) {
   lock = no_handle;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle_of(dir), &info)) return file_status::ok;
-  wchar_t name[64];
-  std::swprintf(name, std::size(name), L"Local\\KORVANE-%08lx-%08lx%08lx",
-                static_cast<unsigned long>(info.dwVolumeSerialNumber),
-                static_cast<unsigned long>(info.nFileIndexHigh),
-                static_cast<unsigned long>(info.nFileIndexLow));
+  wchar_t name[run_lock_name_size];
+  run_lock_name(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, name);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
   if (!mutex) return file_status::ok;  // no lock to be had: go on, as without one
   // WAIT_ABANDONED: a run that held it ended without letting go; it is this run's now.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/signals.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -11,8 +12,10 @@ volatile LONG held = 0;
 volatile LONG interrupted = 0;
 HANDLE released = nullptr;
 
+}  // namespace
+
 // Called on a thread of its own by the system.
-BOOL WINAPI on_console_event(DWORD event) {
+int on_console_event(unsigned long event) {
   bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
   // As the system's own handler ends a console program, so that a batch file
   // can tell a Ctrl-C from a run that ended.
@@ -28,10 +31,16 @@ BOOL WINAPI on_console_event(DWORD event) {
   return FALSE;
 }
 
+namespace {
+
+BOOL WINAPI console_event(DWORD event) {
+  return on_console_event(event);
+}
+
 }  // namespace
 
 void watch_interrupts() {
-  static const bool installed = SetConsoleCtrlHandler(on_console_event, TRUE);
+  static const bool installed = SetConsoleCtrlHandler(console_event, TRUE);
   (void)installed;
 }
 
