@@ -146,12 +146,29 @@ TEST(WineRun, AReadOnlyDirectoryAsOnLinux) {
 // Ctrl-C while the file steps run waits for them, and ends the program once
 // they are done: the Windows console handler, on Wine's console.
 TEST(WineRun, CtrlCWhileHeldWaitsForTheRelease) {
+  // Ctrl-Break, which Wine does not raise, handed to the handler directly.
+  for (const char* how : {"", "break"}) {
+    SCOPED_TRACE(*how ? how : "Ctrl-C");
+    temp_dir root;
+    std::vector<std::string> command = {"wine", KORVANE_WINDOWS_PROBE};
+    if (*how) command.push_back(how);
+    terminal_session term(command, root.path);
+    EXPECT_TRUE(term.wait_for([&] { return term.shows("held through Ctrl-C"); }));
+    // STATUS_CONTROL_C_EXIT, of which Wine hands Linux the low byte.
+    EXPECT_EQ(term.wait_exit(), 0x3A);
+    EXPECT_FALSE(term.shows("went on after release"));
+  }
+}
+
+// The console's own calls, on a console larger than the screen, and its
+// end-of-file key: their tests need a console, which Wine gives them here.
+TEST(WineRun, TheConsoleCallsOnAConsoleOfTheirOwn) {
   temp_dir root;
-  terminal_session term({"wine", KORVANE_WINDOWS_PROBE}, root.path);
-  EXPECT_TRUE(term.wait_for([&] { return term.shows("held through Ctrl-C"); }));
-  // STATUS_CONTROL_C_EXIT, of which Wine hands Linux the low byte.
-  EXPECT_EQ(term.wait_exit(), 0x3A);
-  EXPECT_FALSE(term.shows("went on after release"));
+  terminal_session term({"wine", KORVANE_WINDOWS_CONSOLE_TESTS}, root.path);
+  int status = term.wait_exit();
+  std::string screen;
+  for (int r = 1; r <= 25; ++r) screen += term.row(r) + "\n";
+  EXPECT_EQ(status, 0) << screen;
 }
 
 // Started from a console (cmd.exe here), the program shares it, so it ends
