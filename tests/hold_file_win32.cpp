@@ -1,8 +1,9 @@
 // A Windows program for the tests under Wine: another program that holds a
 // file of the game open, as the game itself or an editor can.
-//   hold_file NAME none|read|all
-// opens NAME sharing nothing, reading alone, or everything, writes "held"
-// and keeps it open until its standard input ends.
+//   hold_file NAME none|read|all|reader
+// opens NAME sharing nothing, reading alone, or everything, or ("reader")
+// for reading alone, sharing everything; writes "held" and keeps it open
+// until its standard input ends.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -13,10 +14,12 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   DWORD share = 0;
   if (std::strcmp(argv[2], "read") == 0) share = FILE_SHARE_READ;
-  if (std::strcmp(argv[2], "all") == 0)
+  bool reader = std::strcmp(argv[2], "reader") == 0;
+  if (std::strcmp(argv[2], "all") == 0 || reader)
     share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD access = reader ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  HANDLE h = CreateFileA(argv[1], access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return 1;
   std::printf("held\n");
   std::fflush(stdout);

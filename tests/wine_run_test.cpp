@@ -205,6 +205,8 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
       {"ger.bak", "none", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
       // Windows replaces no file that is open, however it is shared.
       {"ger.bak", "all", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
+      // Held open only to be read: the backup is still not replaced under it.
+      {"ger.bak", "reader", "2\n", 1, "Rosters not switched: ger.bak (in use)."},
       // The game holding its roster open, sharing everything: it can still be moved.
       {"roster.dat", "all", "2\n", 0, ""},
       {"me_109g.gl", "none", "2\n", 1, not_updated(1) + "ME_109G.GL (in use)."},
