@@ -335,6 +335,8 @@ TEST(WineRun, AFullDiskAsOnLinux) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   temp_dir root;
   std::map<std::string, run_result> runs;
+  std::string others = standin_load_files().back(), others_upper = others;
+  for (char& c : others_upper) c = static_cast<char>(std::toupper(c));
   for (const std::string system : {"linux", "windows"}) {
     std::string disk = root / system;
     fs::create_directory(disk);
@@ -373,12 +375,17 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   const std::vector<std::string> as_player = as_nobody(
       {"/usr/bin/env", "HOME=" + home, "TMPDIR=" + home, "WINEPREFIX=" + home + "/prefix"});
   std::map<std::string, run_result> runs;
+  std::string others = standin_load_files().back(), others_upper = others;
+  for (char& c : others_upper) c = static_cast<char>(std::toupper(c));
   for (const std::string system : {"linux", "windows"}) {
     std::string game = root / system;
     make_standin(game, {});
     give_to_nobody(game);
     fs::permissions(game + "/me_109g.gl",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Another user's file, which the player may read but not write: a
+    // refused right, not a read-only file.
+    ASSERT_EQ(chown((game + "/" + others).c_str(), 0, 0), 0);
     std::vector<std::string> command = as_player;
     if (system == "linux") command.push_back(linux_program);
     if (system == "windows") command.insert(command.end(), {"wine", windows_program_copy});
@@ -391,7 +398,8 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   finish_program(stop, "");
   EXPECT_EQ(runs["linux"].status, 1);
   EXPECT_EQ(runs["windows"].status, 1);
-  EXPECT_EQ(report_of(runs["linux"].output), not_updated(1) + "ME_109G.GL (read-only).");
+  EXPECT_EQ(report_of(runs["linux"].output),
+            not_updated(2) + "ME_109G.GL (read-only); " + others_upper + " (not permitted).");
   EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
 }
 
