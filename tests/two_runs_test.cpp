@@ -83,7 +83,12 @@ TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
 #endif
   temp_dir root;
   std::mt19937 random(1941);
+  // Fewer where every run is several times slower.
+#if defined(KORVANE_SANITIZED) || defined(KORVANE_EMULATED)
+  const int trials = 50;
+#else
   const int trials = 200;
+#endif
   for (int trial = 0; trial < trials; ++trial) {
     std::string game = root / ("game" + std::to_string(trial));
     make_random_start(game, random);
