@@ -10,6 +10,7 @@
 #include "app/own_window.h"
 #include "app/run_report.h"
 #include "app/side.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "switches/gauges.h"
@@ -27,6 +28,7 @@ int main() {
   side will_fly_for{};
   side flying_for = choose_side(will_fly_for);
   if (!is_service(flying_for)) {
+    show_screen();
     keep_own_window_open();
     return exit_no_choice;
   }
@@ -42,6 +44,8 @@ int main() {
   }
   close_game_dir(dir);
   show_report(report);
+  // On the screen before a signal held meanwhile ends the program.
+  show_screen();
   release_interrupts();
   keep_own_window_open();
 

@@ -13,6 +13,10 @@ void gotoxy(int column, int row);
 void clreol();
 // Writes text at the cursor; "\n" goes to column 1 of the next row.
 void put_text(const char* text);
+// Shows all that was drawn: where the screen is a byte stream, what the
+// calls above gathered is written out now. read_char() does it first; call
+// it before the program ends.
+void show_screen();
 // Takes the next character of standard input (0 to 255), or -1 when the
 // input has ended or cannot be read. A typed line is taken into the
 // program whole, so that what follows the choice ends with the program.

@@ -63,13 +63,7 @@ void set_cursor(int column, int row) {
   int_10(r);
 }
 
-}  // namespace
-
-void clrscr() {
-  if (!output_is_console()) {
-    write_bytes(erase_display_and_home, sizeof erase_display_and_home - 1);
-    return;
-  }
+void console_clear() {
   dos_registers r;
   r.ax = 0x0600;  // scroll the whole window up: blank it
   r.bx = static_cast<std::uint16_t>(blank_attribute << 8);
@@ -79,22 +73,7 @@ void clrscr() {
   set_cursor(1, 1);
 }
 
-void gotoxy(int column, int row) {
-  if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  if (!output_is_console()) {
-    char sequence[16];
-    int length = cursor_position(sequence, sizeof sequence, column, row);
-    write_bytes(sequence, static_cast<std::uint16_t>(length));
-    return;
-  }
-  set_cursor(column, row);
-}
-
-void clreol() {
-  if (!output_is_console()) {
-    write_bytes(erase_to_end_of_line, sizeof erase_to_end_of_line - 1);
-    return;
-  }
+void console_erase_line() {
   dos_registers r;
   r.ax = 0x0300;
   r.bx = static_cast<std::uint16_t>(page << 8);
@@ -108,12 +87,8 @@ void clreol() {
   int_10(r);
 }
 
-void put_text(const char* text) {
-  if (!output_is_console()) {
-    write_bytes(text, static_cast<std::uint16_t>(std::strlen(text)));
-    return;
-  }
-  // On the console a line feed only moves down: "\n" is CR LF there.
+// On the console a line feed only moves down: "\n" is CR LF there.
+void console_text(const char* text) {
   while (*text) {
     std::uint16_t length = static_cast<std::uint16_t>(std::strcspn(text, "\n"));
     write_bytes(text, length);
@@ -123,6 +98,56 @@ void put_text(const char* text) {
       ++text;
     }
   }
+}
+
+// The console draws at once; there is nothing to show later.
+void console_show() {}
+
+// How the screen is drawn: on the console through the BIOS and DOS,
+// otherwise as a byte stream. Chosen once, here alone.
+struct screen_calls {
+  void (*clear)();
+  void (*move)(int column, int row);
+  void (*erase_line)();
+  void (*text)(const char* text);
+  void (*show)();
+};
+constexpr screen_calls console_calls = {console_clear, set_cursor, console_erase_line,
+                                        console_text, console_show};
+constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line,
+                                       stream_text, stream_flush};
+const screen_calls* chosen = nullptr;
+
+const screen_calls& screen() {
+  if (!chosen) chosen = output_is_console() ? &console_calls : &stream_calls;
+  return *chosen;
+}
+
+}  // namespace
+
+void stream_write(const char* bytes, std::size_t length) {
+  write_bytes(bytes, static_cast<std::uint16_t>(length));
+}
+
+void clrscr() {
+  screen().clear();
+}
+
+void gotoxy(int column, int row) {
+  if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
+  screen().move(column, row);
+}
+
+void clreol() {
+  screen().erase_line();
+}
+
+void put_text(const char* text) {
+  screen().text(text);
+}
+
+void show_screen() {
+  screen().show();
 }
 
 namespace {
@@ -138,6 +163,7 @@ bool input_ended = false;
 int read_char() {
   while (!input_ended) {
     while (line_next == line_length) {
+      show_screen();
       dos_registers r;
       r.ax = 0x3F00;
       r.bx = 0;

@@ -4,43 +4,39 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/console.h"
 #include "platform/ecma48.h"
 
-namespace {
-
-// Every piece goes out at once, so each text lands where gotoxy put the cursor.
-void write_all(const char* bytes, size_t length) {
+void stream_write(const char* bytes, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nowhere to write to: the run goes on without a screen
     bytes += n;
-    length -= static_cast<size_t>(n);
+    length -= static_cast<std::size_t>(n);
   }
 }
 
-}  // namespace
-
 void clrscr() {
-  write_all(erase_display_and_home, sizeof erase_display_and_home - 1);
+  stream_clear();
 }
 
 void gotoxy(int column, int row) {
   if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  char sequence[16];
-  int length = cursor_position(sequence, sizeof sequence, column, row);
-  write_all(sequence, static_cast<size_t>(length));
+  stream_move(column, row);
 }
 
 void clreol() {
-  write_all(erase_to_end_of_line, sizeof erase_to_end_of_line - 1);
+  stream_erase_line();
 }
 
 void put_text(const char* text) {
-  write_all(text, std::strlen(text));
+  stream_text(text);
+}
+
+void show_screen() {
+  stream_flush();
 }
 
 namespace {
@@ -54,6 +50,7 @@ size_t line_length = 0, line_next = 0;
 
 int read_char() {
   while (line_next == line_length) {
+    show_screen();
     ssize_t n = read(STDIN_FILENO, line, sizeof line);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return -1;

@@ -16,6 +16,7 @@ std::string written_by(F draw) {
   int saved = dup(STDOUT_FILENO);
   dup2(pipe_ends[1], STDOUT_FILENO);
   draw();
+  show_screen();
   dup2(saved, STDOUT_FILENO);
   close(saved);
   close(pipe_ends[1]);

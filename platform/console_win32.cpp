@@ -29,7 +29,65 @@ bool output_is_console() {
   return console;
 }
 
-void write_bytes(const char* bytes, size_t length) {
+// Blanks `count` cells from `from` in the console's current colours.
+void blank(const CONSOLE_SCREEN_BUFFER_INFO& info, COORD from, DWORD count) {
+  DWORD done;
+  FillConsoleOutputCharacterW(output(), L' ', count, from, &done);
+  FillConsoleOutputAttribute(output(), info.wAttributes, count, from, &done);
+}
+
+// The whole buffer, which may be larger than the screen the program draws in.
+void console_clear() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output(), &info)) return;
+  COORD home = {0, 0};
+  blank(info, home, static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y));
+  SetConsoleCursorPosition(output(), home);
+}
+
+void console_move(int column, int row) {
+  COORD at = {static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
+  SetConsoleCursorPosition(output(), at);
+}
+
+// To the last column of the buffer, however wide.
+void console_erase_line() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output(), &info)) return;
+  COORD at = info.dwCursorPosition;
+  if (at.X < info.dwSize.X) blank(info, at, static_cast<DWORD>(info.dwSize.X - at.X));
+}
+
+void console_text(const char* text) {
+  DWORD written;
+  WriteConsoleA(output(), text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+}
+
+// The console draws at once; there is nothing to show later.
+void console_show() {}
+
+// How the screen is drawn: on a console by its own calls, otherwise as a
+// byte stream. Chosen once, here alone.
+struct screen_calls {
+  void (*clear)();
+  void (*move)(int column, int row);
+  void (*erase_line)();
+  void (*text)(const char* text);
+  void (*show)();
+};
+constexpr screen_calls console_calls = {console_clear, console_move, console_erase_line,
+                                        console_text, console_show};
+constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line,
+                                       stream_text, stream_flush};
+
+const screen_calls& screen() {
+  static const screen_calls& chosen = output_is_console() ? console_calls : stream_calls;
+  return chosen;
+}
+
+}  // namespace
+
+void stream_write(const char* bytes, std::size_t length) {
   while (length > 0) {
     DWORD written = 0;
     if (!WriteFile(output(), bytes, static_cast<DWORD>(length), &written, nullptr) || !written)
@@ -39,55 +97,25 @@ void write_bytes(const char* bytes, size_t length) {
   }
 }
 
-// Blanks `count` cells from `from` in the console's current colours.
-void blank(const CONSOLE_SCREEN_BUFFER_INFO& info, COORD from, DWORD count) {
-  DWORD done;
-  FillConsoleOutputCharacterW(output(), L' ', count, from, &done);
-  FillConsoleOutputAttribute(output(), info.wAttributes, count, from, &done);
-}
-
-}  // namespace
-
 void clrscr() {
-  if (!output_is_console()) {
-    write_bytes(erase_display_and_home, sizeof erase_display_and_home - 1);
-    return;
-  }
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output(), &info)) return;
-  COORD home = {0, 0};
-  blank(info, home, static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y));
-  SetConsoleCursorPosition(output(), home);
+  screen().clear();
 }
 
 void gotoxy(int column, int row) {
   if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  if (!output_is_console()) {
-    char sequence[16];
-    int length = cursor_position(sequence, sizeof sequence, column, row);
-    write_bytes(sequence, static_cast<size_t>(length));
-    return;
-  }
-  COORD at = {static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
-  SetConsoleCursorPosition(output(), at);
+  screen().move(column, row);
 }
 
 void clreol() {
-  if (!output_is_console()) {
-    write_bytes(erase_to_end_of_line, sizeof erase_to_end_of_line - 1);
-    return;
-  }
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output(), &info)) return;
-  COORD at = info.dwCursorPosition;
-  if (at.X < info.dwSize.X) blank(info, at, static_cast<DWORD>(info.dwSize.X - at.X));
+  screen().erase_line();
 }
 
 void put_text(const char* text) {
-  size_t length = std::strlen(text);
-  if (!output_is_console()) return write_bytes(text, length);
-  DWORD written;
-  WriteConsoleA(output(), text, static_cast<DWORD>(length), &written, nullptr);
+  screen().text(text);
+}
+
+void show_screen() {
+  screen().show();
 }
 
 namespace {
@@ -119,6 +147,7 @@ bool piece_ends_line() {
 int read_char() {
   const bool console = input_is_console();
   for (;;) {
+    if (line_next == line_length) show_screen();
     if (line_next == line_length && !read_piece()) return -1;
     unsigned char c = line[line_next++];
     if (!console) return c;

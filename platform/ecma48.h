@@ -1,17 +1,27 @@
 #ifndef KORVANE_PLATFORM_ECMA48_H
 #define KORVANE_PLATFORM_ECMA48_H
 
-// The ECMA-48 control sequences that the console writes to a terminal, or
-// to a file or pipe where there is no console to call:
+// The screen as a byte stream of ECMA-48 control sequences, for a terminal,
+// or for a file or pipe where there is no console to call:
 //   CUP  ESC [ row ; column H   cursor position
 //   ED   ESC [ 2 J              erase the whole display
 //   EL   ESC [ K                erase from the cursor to the end of the line
+// What the console calls write is gathered here and handed to
+// stream_write() whole, once a screen: when stream_flush() is called (before
+// the program waits for a key, and at its end), or when the gathered bytes
+// fill the buffer. The bytes are the same as written one call at a time.
 
-constexpr char erase_display_and_home[] = "\x1b[2J\x1b[H";
-constexpr char erase_to_end_of_line[] = "\x1b[K";
+#include <cstddef>
 
-// Writes the CUP sequence for a 1-based column and row into `out` (16 bytes
-// are enough) and returns its length.
-int cursor_position(char* out, int size, int column, int row);
+void stream_clear();
+// A 1-based column and row, on the screen.
+void stream_move(int column, int row);
+void stream_erase_line();
+void stream_text(const char* text);
+void stream_flush();
+
+// Supplied by the console that uses the stream: writes the bytes to
+// standard output, as much of them as it takes.
+void stream_write(const char* bytes, std::size_t length);
 
 #endif

@@ -62,6 +62,9 @@ void put_text(const char* text) {
   for (const char* p = text; *p; ++p) put(*p);
 }
 
+// The screen in memory shows each call at once.
+void show_screen() {}
+
 int read_char() {
   if (next_input >= input.size()) return -1;
   ++taken;

@@ -522,6 +522,30 @@ TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
   EXPECT_EQ(snapshot(game), snapshot(reference));
 }
 
+// Each screen goes to the terminal in one write: the menu before the
+// program waits for a key, the report at the end.
+TEST(WholeRun, EachScreenIsWrittenAtOnce) {
+#ifdef KORVANE_EMULATED
+  GTEST_SKIP() << "strace would trace the emulator";
+#endif
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here";
+  temp_dir root;
+  std::string game = root / "game", log = root / "writes";
+  make_standin(game, {});
+  fs::remove(game + "/p51.gl");
+  started_program p = start_program({"/usr/bin/strace", "-f", "-e", "trace=write", "-e",
+                                     "signal=none", "-o", log, KORVANE_BINARY},
+                                    game);
+  run_result run = finish_program(p, "2\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(report_of(run.output), not_updated(1) + "P51.GL (not found).");
+  int writes = 0;
+  std::istringstream lines(read_file(log));
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("write(1,") != std::string::npos) ++writes;
+  EXPECT_EQ(writes, 2) << read_file(log);
+}
+
 // A signal held through the run ends it only once the report is on the screen.
 TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
   temp_dir root;
