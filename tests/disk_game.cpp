@@ -8,29 +8,35 @@ namespace {
 fs::path previous;
 }
 
+template <>
 void real_disk::set_up(const std::string& folder) {
   previous = fs::current_path();
   fs::current_path(folder);
 }
 
+template <>
 void real_disk::tear_down() {
   fs::current_path(previous);
 }
 
+template <>
 void real_disk::put(const std::string& name, const std::string& contents) {
   write_file(name, contents);
 }
 
+template <>
 std::string real_disk::get(const std::string& name) {
   return read_file(name);
 }
 
+template <>
 std::set<std::string> real_disk::entries() {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(".")) names.insert(e.path().filename().string());
   return names;
 }
 
+template <>
 std::map<std::string, std::string> real_disk::regular_files() {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator("."))
@@ -39,18 +45,22 @@ std::map<std::string, std::string> real_disk::regular_files() {
   return files;
 }
 
+template <>
 void real_disk::remove_entry(const std::string& name) {
   fs::remove_all(name);
 }
 
+template <>
 void real_disk::make_folder(const std::string& name) {
   fs::create_directory(name);
 }
 
+template <>
 bool real_disk::is_folder(const std::string& name) {
   return fs::is_directory(name);
 }
 
+template <>
 bool real_disk::names_differ_by_case() {
   put("case-probe", "lower");
   put("CASE-PROBE", "upper");
@@ -60,6 +70,7 @@ bool real_disk::names_differ_by_case() {
   return differ;
 }
 
+template <>
 void real_disk::enter_standin(const std::string&, const standin_options& options) {
   make_standin("game", options);
   fs::current_path("game");

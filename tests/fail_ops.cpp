@@ -66,7 +66,9 @@ int error_named(const char* name) {
       {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EINTR", EINTR},   {"EWOULDBLOCK", EWOULDBLOCK}};
   for (const auto& e : errors)
     if (std::strcmp(e.name, name) == 0) return e.error;
-  return EIO;
+  // A test that names an error this list lacks would test something else.
+  std::fprintf(stderr, "fail_ops: no error is named %s\n", name);
+  _exit(99);
 }
 
 void read_rules() {
@@ -83,8 +85,9 @@ void read_rules() {
     r.count = {-1, 0};
     if (std::sscanf(part, " %15s %63s %15s %d %d", r.operation, r.name, error, &r.count.times,
                     &r.count.passes) >= 2) {
-      r.error = error_named(error);
-      r.slow_ms = std::atoi(error);
+      bool slow = std::strcmp(r.operation, "slow") == 0;
+      r.error = slow ? 0 : error_named(error);
+      r.slow_ms = slow ? std::atoi(error) : 0;
       ++rule_count;
     }
   }

@@ -21,29 +21,36 @@
 
 struct standin_options;
 
-// What a game folder is on one disk: its entries, by name as spelled.
-#define KORVANE_GAME_DISK(disk)                                                     \
-  struct disk {                                                                     \
-    /* Makes `folder` (a fresh real folder) the game's, and lets go of it. */       \
-    static void set_up(const std::string& folder);                                  \
-    static void tear_down();                                                        \
-    static void put(const std::string& name, const std::string& contents);          \
-    static std::string get(const std::string& name);                                \
-    static std::set<std::string> entries();                                         \
-    static std::map<std::string, std::string> regular_files();                      \
-    static void remove_entry(const std::string& name);                              \
-    static void make_folder(const std::string& name);                               \
-    static bool is_folder(const std::string& name);                                 \
-    static bool names_differ_by_case();                                             \
-    /* Makes a stand-in game directory in `folder` and works in it. */              \
-    static void enter_standin(const std::string& folder, const standin_options& o); \
-  };
-KORVANE_GAME_DISK(real_disk)
-KORVANE_GAME_DISK(memory_disk_folder)
-#undef KORVANE_GAME_DISK
+// The disks a game folder can be on.
+enum class disk_kind { real, memory };
 
+// What a game folder is on one disk: its entries, by name as spelled. Each
+// disk's file defines these for its kind.
+template <disk_kind kind>
+struct game_disk {
+  // Makes `folder` (a fresh real folder) the game's, and lets go of it.
+  static void set_up(const std::string& folder);
+  static void tear_down();
+  static void put(const std::string& name, const std::string& contents);
+  static std::string get(const std::string& name);
+  static std::set<std::string> entries();
+  // The regular files, name to contents.
+  static std::map<std::string, std::string> regular_files();
+  // Removes a file or a folder, if there is one.
+  static void remove_entry(const std::string& name);
+  static void make_folder(const std::string& name);
+  static bool is_folder(const std::string& name);
+  // Whether this file system keeps "a" and "A" apart (Windows does not).
+  static bool names_differ_by_case();
+  // Makes a stand-in game directory in `folder` and works in it.
+  static void enter_standin(const std::string& folder, const standin_options& o);
+};
+using real_disk = game_disk<disk_kind::real>;
+using memory_disk_folder = game_disk<disk_kind::memory>;
+
+// A test in a fresh game folder on `Disk`, whose calls it has as its own.
 template <typename Disk>
-class GameFolderTest : public testing::Test {
+class GameFolderTest : public testing::Test, protected Disk {
  protected:
   void SetUp() override { Disk::set_up(folder_.path); }
   void TearDown() override {
@@ -51,19 +58,6 @@ class GameFolderTest : public testing::Test {
     Disk::tear_down();
   }
 
-  static void put(const std::string& name, const std::string& contents) {
-    Disk::put(name, contents);
-  }
-  static std::string get(const std::string& name) { return Disk::get(name); }
-  static std::set<std::string> entries() { return Disk::entries(); }
-  // The regular files, name to contents.
-  static std::map<std::string, std::string> regular_files() { return Disk::regular_files(); }
-  // Removes a file or a folder, if there is one.
-  static void remove_entry(const std::string& name) { Disk::remove_entry(name); }
-  static void make_folder(const std::string& name) { Disk::make_folder(name); }
-  static bool is_folder(const std::string& name) { return Disk::is_folder(name); }
-  // Whether this file system keeps "a" and "A" apart (Windows does not).
-  static bool names_differ_by_case() { return Disk::names_differ_by_case(); }
   // Makes a stand-in game directory inside this one and works in it.
   void enter_standin(const standin_options& options) { Disk::enter_standin(folder_.path, options); }
   // Makes the names known and reads the directory, as a run does.

@@ -6,11 +6,16 @@
 // as it must be drawn.
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/side.h"
+#include "platform/files.h"
+
+// How GoogleTest shows a file_status in a failure: by its name.
+void PrintTo(file_status status, std::ostream* out);
 
 // A fresh directory, removed with its contents.
 struct temp_dir {
