@@ -65,9 +65,7 @@ TEST(ChooseSide, ReturnsAWholeCodeWhateverItWasGiven) {
 TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
   run("x\n3\n");
   for (int r = 1; r <= 25; ++r) {
-    std::string want = at(1, "");
-    for (const auto& [row, text] : drawn_screen)
-      if (row == r) want = text;
+    std::string want = drawn_row(r);
     if (r == 20) want = at(20, "[ INVALID CHOICE ] Please Choose Agian");
     EXPECT_EQ(fake_console::row(r), want) << "row " << r;
   }

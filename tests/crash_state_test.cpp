@@ -26,9 +26,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const services[3] = {"usa", "brt", "ger"};  // by service byte
-const char* const roster_names[7] = {"roster.dat", "roster.usa", "roster.brt", "roster.ger",
-                                     "usa.bak",    "brt.bak",    "ger.bak"};
+// The roster table's services, by service byte.
+const int service_count = static_cast<int>(std::size(services));
+
+// What a roster of a service holds at the start, before its number: its code
+// in lower case ("usa" for byte 0).
+std::string tag_of(int byte) {
+  return lower_case(code_of(byte));
+}
+
+// The service whose roster belongs under `name`, by the roster table: the
+// byte's for "roster.dat".
+std::string wanted_under(const std::string& name, int byte) {
+  if (name == "roster.dat") return tag_of(byte);
+  for (int s = 0; s < service_count; ++s)
+    if (name == saved_of(s) || name == backup_of(s)) return tag_of(s);
+  return "no service's";
+}
+
+// Every rename of a saved roster fails.
+std::string saved_rosters_stay() {
+  std::string rules;
+  for (int s = 0; s < service_count; ++s)
+    rules += std::string(rules.empty() ? "" : ";") + "rename " + saved_of(s) + " EIO";
+  return rules;
+}
 
 struct disk {
   int byte;
@@ -196,11 +218,8 @@ std::set<disk> power_cut_states(const disk& start, const std::vector<file_op>& o
 // What is wrong with a state the game could be started in, or "".
 std::string misfiled(const disk& d) {
   for (const auto& [name, contents] : d.files) {
-    std::string owner = contents.substr(0, 3);
-    std::string wanted = name == "roster.dat"            ? services[d.byte]
-                         : name.rfind("roster.", 0) == 0 ? name.substr(7)
-                                                         : name.substr(0, 3);
-    if (owner != wanted)
+    std::string owner = contents.substr(0, contents.find('#'));
+    if (owner != wanted_under(name, d.byte))
       return contents + " under " + name + " with byte " + std::to_string(d.byte);
   }
   return "";
@@ -227,7 +246,7 @@ struct model_count {
 struct rename_kind {
   const char* name;
   const char* always;     // what the preload refuses in every run, as a file system would
-  const char* first_run;  // and what it refuses in the run that the crash cuts short
+  std::string first_run;  // and what it refuses in the run that the crash cuts short
 };
 
 void PrintTo(const rename_kind& k, std::ostream* out) {
@@ -245,8 +264,7 @@ const rename_kind rename_kinds[] = {
     {"byte_not_flushed", "", "sync service0.dat EIO 1"},
     {"last_flush_fails", "", "sync . EIO 1 1"},
     {"every_flush_fails_after_the_first", "", "sync . EIO -1 1"},
-    {"no_roster_made_active", "",
-     "rename roster.usa EIO;rename roster.brt EIO;rename roster.ger EIO"},
+    {"no_roster_made_active", "", saved_rosters_stay()},
 };
 
 class CrashStates : public testing::TestWithParam<rename_kind> {};
@@ -267,24 +285,25 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
   // The run that a crash cuts short, and the ordinary runs before and after it.
   recorder ordinary(GetParam().always);
   recorder failing(std::string(GetParam().always) + ";" + GetParam().first_run);
-  recorder& record = *GetParam().first_run ? failing : ordinary;
+  recorder& record = !GetParam().first_run.empty() ? failing : ordinary;
   auto run = [&](const disk& d, int choice) { return apply_all(d, ordinary.ops(d, choice)); };
   model_count killed, power_cut;
   int number = 0;
 
-  for (int x = 0; x < 3; ++x)
-    for (int y = 0; y < 3; ++y)
+  const int every_set = 1 << service_count;  // each service's roster there or not
+  for (int x = 0; x < service_count; ++x)
+    for (int y = 0; y < service_count; ++y)
       for (int active = 0; active < 2; ++active)
-        for (int saved = 0; saved < 8; ++saved)
-          for (int backups = 0; backups < 8; ++backups) {
+        for (int saved = 0; saved < every_set; ++saved)
+          for (int backups = 0; backups < every_set; ++backups) {
             disk start{x, {}};
             auto add = [&](const std::string& name, int service) {
-              start.files[name] = std::string(services[service]) + "#" + std::to_string(++number);
+              start.files[name] = tag_of(service) + "#" + std::to_string(++number);
             };
             if (active) add("roster.dat", x);
-            for (int s = 0; s < 3; ++s) {
-              if (saved & (1 << s)) add(roster_names[1 + s], s);
-              if (backups & (1 << s)) add(roster_names[4 + s], s);
+            for (int s = 0; s < service_count; ++s) {
+              if (saved & (1 << s)) add(saved_of(s), s);
+              if (backups & (1 << s)) add(backup_of(s), s);
             }
             const std::vector<file_op>& ops = record.ops(start, y);
             if (HasFatalFailure()) return;
@@ -293,19 +312,19 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
             // What is wrong after the crash state `c`, or "".
             auto check = [&](const disk& c) -> std::string {
               if (std::string why = misfiled(c); !why.empty()) return "as left: " + why;
-              for (int c1 = 0; c1 < 3; ++c1) {
+              for (int c1 = 0; c1 < service_count; ++c1) {
                 disk one = run(c, c1);
                 std::set<std::string> allowed = lost(start, run(done, c1));
                 allowed.merge(lost(start, run(start, c1)));
-                std::string after = std::string("after a run for ") + services[c1];
+                std::string after = "after a run for " + tag_of(c1);
                 if (std::string why = misfiled(one); !why.empty()) return after + ": " + why;
                 for (const std::string& r : lost(start, one))
                   if (!allowed.count(r)) return after + ": " + r + " lost";
-                for (int c2 = 0; c2 < 3; ++c2) {
+                for (int c2 = 0; c2 < service_count; ++c2) {
                   disk two = run(one, c2);
                   std::set<std::string> allowed2 = lost(start, run(run(done, c1), c2));
                   allowed2.merge(lost(start, run(run(start, c1), c2)));
-                  std::string after2 = after + " and " + services[c2];
+                  std::string after2 = after + " and " + tag_of(c2);
                   if (std::string why = misfiled(two); !why.empty()) return after2 + ": " + why;
                   for (const std::string& r : lost(start, two))
                     if (!allowed2.count(r)) return after2 + ": " + r + " lost";
@@ -320,7 +339,7 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
                 if (why.empty()) continue;
                 ++m.vulnerable;
                 if (m.examples.size() < 5)
-                  m.examples.push_back("from " + describe(start) + ", choice " + services[y] +
+                  m.examples.push_back("from " + describe(start) + ", choice " + tag_of(y) +
                                        ": crash left " + describe(c) + "; " + why);
               }
             };

@@ -145,14 +145,7 @@ TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
   EXPECT_EQ(snapshot(game), expected);
 
   std::mt19937 random(1945);
-  for (int trial = 0; trial < 8; ++trial) {
-    game = game_ + "/together" + std::to_string(trial);
-    make_random_start(game, random);
-    std::string a = keys_of(static_cast<int>(random() % 3));
-    std::string b = keys_of(static_cast<int>(random() % 3));
-    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    expect_one_after_the_other(game, scratch.path, a, b, environment());
-  }
+  expect_random_pairs_one_after_the_other(game_, scratch.path, random, 8, environment());
 }
 
 }  // namespace

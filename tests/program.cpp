@@ -19,6 +19,10 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr auto service_count = std::size(services);
+}
+
 void exec_in(const std::string& dir, const std::vector<std::string>& argv,
              const std::vector<std::string>& environment) {
   for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
@@ -98,10 +102,10 @@ run_result run_read_only(const std::string& command, const std::string& game,
 }
 
 void make_random_start(const std::string& game, std::mt19937& random) {
-  int byte = static_cast<int>(random() % 3);
+  int byte = static_cast<int>(random() % service_count);
   make_standin(game, {.service_byte = byte});
   if (random() % 4 == 0) fs::remove(game + "/roster.dat");
-  for (int s = 0; s < 3; ++s) {
+  for (int s = 0; s < static_cast<int>(service_count); ++s) {
     if (random() % 2) write_file(game + "/" + backup_of(s), code_of(s) + std::string(" b"));
     if (s == byte && random() % 2) write_file(game + "/" + saved_of(s), "older");
   }
@@ -111,9 +115,9 @@ std::map<std::string, std::string> roster_files_in(const std::string& dir) {
   std::map<std::string, std::string> out;
   for (const auto& [name, contents] : snapshot(dir)) {
     std::string lower = lower_case(name);
-    if (lower.rfind("roster.", 0) == 0 || lower.find(".bak") != std::string::npos ||
-        lower == "service0.dat")
-      out[name] = contents;
+    bool kept = lower == "roster.dat" || lower == "service0.dat";
+    for (const service_facts& f : services) kept = kept || lower == f.saved || lower == f.backup;
+    if (kept) out[name] = contents;
   }
   return out;
 }
@@ -166,6 +170,21 @@ bool expect_one_after_the_other(const std::string& game, const std::string& scra
   auto after = snapshot(game);
   EXPECT_TRUE(after == first_then_second || after == second_then_first);
   return after == first_then_second && first_then_second != second_then_first;
+}
+
+int expect_random_pairs_one_after_the_other(const std::string& root, const std::string& scratch,
+                                            std::mt19937& random, int trials,
+                                            const std::vector<std::string>& environment) {
+  int first_ran_first = 0;
+  for (int trial = 0; trial < trials; ++trial) {
+    std::string game = root + "/pair" + std::to_string(trial);
+    make_random_start(game, random);
+    std::string a = keys_of(static_cast<int>(random() % service_count));
+    std::string b = keys_of(static_cast<int>(random() % service_count));
+    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
+    first_ran_first += expect_one_after_the_other(game, scratch, a, b, environment);
+  }
+  return first_ran_first;
 }
 
 std::vector<std::string> recorded_run(const std::string& dir, const std::string& input,

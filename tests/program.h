@@ -87,6 +87,13 @@ bool expect_one_after_the_other(const std::string& game, const std::string& scra
                                 const std::string& first, const std::string& second,
                                 const std::vector<std::string>& environment);
 
+// expect_one_after_the_other in `trials` folders under `root`, each from a
+// random start drawn from `random` with choices drawn too; returns how often
+// the first given its choice ran first.
+int expect_random_pairs_one_after_the_other(const std::string& root, const std::string& scratch,
+                                            std::mt19937& random, int trials,
+                                            const std::vector<std::string>& environment);
+
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 

@@ -98,9 +98,7 @@ TEST_P(ScreenTest, DrawsTheWholeScreenAndTakesAChoice) {
   terminal_session term(command(), game);
   ASSERT_TRUE(term.wait_for([&] { return ready(term); }));
   for (int r = 1; r <= 25; ++r) {
-    std::string want = at(1, "");
-    for (const auto& [row, text] : drawn_screen)
-      if (row == r) want = text;
+    std::string want = drawn_row(r);
     EXPECT_EQ(term.row(r), want) << "row " << r;
   }
 

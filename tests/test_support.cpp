@@ -105,12 +105,20 @@ std::string at(int column, const std::string& text) {
   return row;
 }
 
-const std::vector<std::pair<int, std::string>> drawn_screen = {
-    {6, at(30, "KORVANE")},
-    {7, at(32, "Version 1.0")},
-    {8, at(27, "by: Vintrel")},
-    {10, at(9, "Select the corsponding number of the Service you wish to fly for.")},
-    {12, at(20, "1)  Fly for the Luftwaffe")},
-    {13, at(20, "2)  Fly for the Royal Air Force")},
-    {14, at(20, "3)  Fly for the United States Army Air Force")},
-};
+std::string drawn_row(int row) {
+  const std::pair<int, std::string> title[] = {
+      {6, at(30, "KORVANE")},
+      {7, at(32, "Version 1.0")},
+      {8, at(27, "by: Vintrel")},
+      {10, at(9, "Select the corsponding number of the Service you wish to fly for.")},
+  };
+  for (const auto& [r, text] : title)
+    if (r == row) return text;
+  // The menu, a line for each service from row 12.
+  int menu_row = row - 12;
+  if (menu_row >= 0 && menu_row < static_cast<int>(std::size(services))) {
+    std::string line = services[menu_row].menu;
+    return at(20, line.substr(0, line.find('\n')));
+  }
+  return at(1, "");
+}

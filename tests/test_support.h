@@ -55,7 +55,8 @@ side service(const char* code);
 
 // A screen row of 80 characters with `text` from `column` on.
 std::string at(int column, const std::string& text);
-// The rows the selection screen draws before any key, by row; every other row is blank.
-extern const std::vector<std::pair<int, std::string>> drawn_screen;
+// A row of the selection screen as it is drawn before any key (1-based);
+// a row it draws nothing on is blank.
+std::string drawn_row(int row);
 
 #endif

@@ -30,15 +30,8 @@ TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
   temp_dir root;
   std::mt19937 random(1940);
   const int trials = 60;
-  int first_ran_first = 0;
-  for (int trial = 0; trial < trials; ++trial) {
-    std::string game = root / ("game" + std::to_string(trial));
-    make_random_start(game, random);
-    std::string a = keys_of(static_cast<int>(random() % 3));
-    std::string b = keys_of(static_cast<int>(random() % 3));
-    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    first_ran_first += expect_one_after_the_other(game, root.path, a, b, {});
-  }
+  int first_ran_first =
+      expect_random_pairs_one_after_the_other(root.path, root.path, random, trials, {});
   std::printf("the first released ran first in %d of %d trials\n", first_ran_first, trials);
 }
 
@@ -89,16 +82,10 @@ TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
 #else
   const int trials = 200;
 #endif
-  for (int trial = 0; trial < trials; ++trial) {
-    std::string game = root / ("game" + std::to_string(trial));
-    make_random_start(game, random);
-    std::string a = keys_of(static_cast<int>(random() % 3));
-    std::string b = keys_of(static_cast<int>(random() % 3));
-    SCOPED_TRACE("trial " + std::to_string(trial) + ": " + a[0] + " and " + b[0]);
-    // Every move of the active roster is slowed, so that the runs' renames
-    // would interleave if nothing kept them apart.
-    expect_one_after_the_other(game, root.path, a, b, slowed("roster.dat", 20, no_locks));
-  }
+  // Every move of the active roster is slowed, so that the runs' renames
+  // would interleave if nothing kept them apart.
+  expect_random_pairs_one_after_the_other(root.path, root.path, random, trials,
+                                          slowed("roster.dat", 20, no_locks));
 
   std::string first = root / "first", second = root / "second";
   make_standin(first, {});
