@@ -12,6 +12,8 @@
 
 #include "aircraft/ac_data.h"
 #include "console_fake.h"
+#include "switches/gauges.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,15 +25,27 @@ std::vector<std::string> rows_of(const failure_log& report) {
   return out;
 }
 
-failure_log load_failures(int count, file_status status) {
+const int aircraft = static_cast<int>(std::size(ac_records));
+
+// The load file of the table's record `i`, as a run names it.
+std::string load_file(int i) {
+  return std::string(ac_records[i].acfname) + ".GL";
+}
+
+failure_log a_run() {
   failure_log r;
-  r.load_files = 21;
-  const char* names[] = {"ME_109G.GL", "ME_109K.GL", "FW_190A.GL", "FW_190F.GL", "FW_190D.GL",
-                         "JU_88.GL",   "ME_262.GL",  "ARADO.GL",   "TYPHOON.GL", "TEMPEST.GL",
-                         "SPIT_IX.GL", "SPIT_14.GL", "MOS_18.GL",  "MOS_VI.GL",  "P51.GL",
-                         "P38_J.GL",   "P47.GL",     "B26.GL",     "B25_D.GL",   "B17_G.GL",
-                         "B24_J.GL"};
-  for (int i = 0; i < count; ++i) note_failure(r, run_step::load_files, names[i], status);
+  r.load_files = aircraft;
+  return r;
+}
+
+// The first `count` of the table's load files failed so.
+failure_log load_failures(int count, file_status status) {
+  failure_log r = a_run();
+  static std::string names[std::size(ac_records)];
+  for (int i = 0; i < count; ++i) {
+    names[i] = load_file(i);
+    note_failure(r, run_step::load_files, names[i].c_str(), status);
+  }
   return r;
 }
 
@@ -42,9 +56,9 @@ struct rows_case {
 };
 
 TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
-  failure_log everything_read_only = load_failures(21, file_status::read_only);
-  for (const char* g : {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"})
-    note_failure(everything_read_only, run_step::gauges, g, file_status::read_only);
+  failure_log everything_read_only = load_failures(aircraft, file_status::read_only);
+  for (const gauge_file& g : gauge_files)
+    note_failure(everything_read_only, run_step::gauges, g.parked, file_status::read_only);
   note_failure(everything_read_only, run_step::rosters, "service0.dat", file_status::read_only);
   everything_read_only.rosters_kept = true;
 
@@ -61,20 +75,22 @@ TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
       {"all done", failure_log{}, {}},
       {"two load files",
        load_failures(2, file_status::not_found),
-       {"2 of 21 load files were not updated: ME_109G.GL, ME_109K.GL (not found)."}},
+       {not_updated(2) + load_file(0) + ", " + load_file(1) + " (not found)."}},
       {"mixed",
        mixed,
-       {"7 of 21 load files were not updated: ME_109G.GL, ME_109K.GL, FW_190A.GL,",
+       {not_updated(7) + "ME_109G.GL, ME_109K.GL, FW_190A.GL,",
         "FW_190F.GL, FW_190D.GL, JU_88.GL (not found); P47.GL (ambiguous name). Rosters",
         "not switched: service0.dat (unknown service byte 7)."}},
       {"all load files missing",
-       load_failures(21, file_status::not_found),
-       {"21 of 21 load files were not updated: ME_109G.GL, ME_109K.GL, FW_190A.GL,",
-        "FW_190F.GL and 17 more (not found)."}},
+       load_failures(aircraft, file_status::not_found),
+       {not_updated(aircraft) + "ME_109G.GL, ME_109K.GL, FW_190A.GL,",
+        "FW_190F.GL and " + std::to_string(aircraft - 4) + " more (not found)."}},
       {"a read-only directory",
        everything_read_only,
-       {"21 of 21 load files were not updated: ME_109G.GL, ME_109K.GL and 19 more",
-        "(read-only). Gauge files not renamed: gaoil.bm, gaflap.bm and 2 more",
+       {not_updated(aircraft) + "ME_109G.GL, ME_109K.GL and " + std::to_string(aircraft - 2) +
+            " more",
+        "(read-only). Gauge files not renamed: gaoil.bm, gaflap.bm and " +
+            std::to_string(std::size(gauge_files) - 2) + " more",
         "(read-only). Rosters not switched: service0.dat (read-only)."}},
       {"unreadable",
        unreadable,
@@ -88,8 +104,7 @@ TEST(RunReport, SaysWhatCouldNotBeDoneInAtMostThreeRows) {
 
 // A row of exactly 80 characters fills the screen's width and is not broken.
 TEST(RunReport, ARowOfEightyCharactersStaysOneRow) {
-  failure_log r;
-  r.load_files = 21;
+  failure_log r = a_run();
   for (const char* n : {"ABCDE.GL", "ABCDEF.GL", "ABCDEF.GL"})
     note_failure(r, run_step::load_files, n, file_status::not_found);
   auto rows = rows_of(r);
@@ -100,8 +115,7 @@ TEST(RunReport, ARowOfEightyCharactersStaysOneRow) {
 // What a run that failed half-way says of a file written in part and of an
 // older backup that its switch replaced; and of another run in the folder.
 TEST(RunReport, SaysWhatIsPartlyDoneAndWhatIsGone) {
-  failure_log r;
-  r.load_files = 21;
+  failure_log r = a_run();
   note_partly_done(r, run_step::load_files, "B25_D.GL", file_status::no_space);
   note_failure(r, run_step::load_files, "B17_G.GL", file_status::no_space);
   note_failure(r, run_step::rosters, "roster.dat", file_status::io_error);
@@ -109,7 +123,7 @@ TEST(RunReport, SaysWhatIsPartlyDoneAndWhatIsGone) {
   r.rosters_kept = true;
   EXPECT_EQ(rows_of(r),
             (std::vector<std::string>{
-                "2 of 21 load files were not updated: B25_D.GL (disk full, partly updated);",
+                not_updated(2) + "B25_D.GL (disk full, partly updated);",
                 "B17_G.GL (disk full). Rosters not switched: roster.dat (I/O error). The earlier",
                 "ger.bak is gone."}));
   failure_log other;
@@ -150,8 +164,7 @@ TEST(RunReport, EachReasonHasItsOwnWords) {
     SCOPED_TRACE(c.words);
     auto rows = rows_of(load_failures(1, c.status));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0],
-              std::string("1 of 21 load files were not updated: ME_109G.GL (") + c.words + ").");
+    EXPECT_EQ(rows[0], not_updated(1) + load_file(0) + " (" + c.words + ").");
   }
   failure_log unknown;
   note_failure(unknown, run_step::rosters, "service0.dat", file_status::unknown_value, 7);
@@ -161,12 +174,11 @@ TEST(RunReport, EachReasonHasItsOwnWords) {
 }
 
 TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
-  failure_log r;
-  r.load_files = 21;
+  failure_log r = a_run();
   const file_status kinds[] = {file_status::not_found,     file_status::ambiguous,
                                file_status::not_a_file,    file_status::read_only,
                                file_status::not_permitted, file_status::io_error};
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < aircraft; ++i) {
     char name[13];
     std::snprintf(name, sizeof name, "PLANE%02d.GL", i);
     note_failure(r, run_step::load_files, name, kinds[i % 6]);
@@ -177,14 +189,15 @@ TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(rows.size(), 3u);
   for (const auto& row : rows) EXPECT_LE(row.size(), 80u);
-  EXPECT_EQ(rows[0].substr(0, 40), "21 of 21 load files were not updated: 4 ");
+  std::string start = not_updated(aircraft);
+  EXPECT_EQ(rows[0].substr(0, start.size() + 2), start + std::to_string((aircraft + 5) / 6) + " ");
 }
 
 TEST(RunReport, IsShownFromRow22WithTheCursorBelowIt) {
   fake_console::reset("");
   show_report(load_failures(1, file_status::not_a_file));
-  EXPECT_EQ(fake_console::row(22).substr(0, 61),
-            "1 of 21 load files were not updated: ME_109G.GL (not a file).");
+  std::string said = not_updated(1) + load_file(0) + " (not a file).";
+  EXPECT_EQ(fake_console::row(22).substr(0, said.size()), said);
   EXPECT_EQ(fake_console::cursor_column(), 1);
   EXPECT_EQ(fake_console::cursor_row(), 23);
 
@@ -249,9 +262,12 @@ TEST(RunReport, EveryDocumentListsEveryMessage) {
   }
 }
 
-// Where a document counts the aircraft or their load files, it counts the table's.
+// Where a document counts the aircraft or their load files, it counts the
+// table's; so does the Debian package's description.
 TEST(RunReport, TheDocumentsCountTheTablesAircraft) {
-  for (const char* document : documents) {
+  std::vector<std::string> counting(std::begin(documents), std::end(documents));
+  counting.push_back("tools/release.sh");
+  for (const std::string& document : counting) {
     std::string text = folded_text(document);
     int counts = 0;
     for (const std::string counted : {" aircraft", " load files"}) {
@@ -267,6 +283,16 @@ TEST(RunReport, TheDocumentsCountTheTablesAircraft) {
     }
     EXPECT_GT(counts, 0) << document;
   }
+}
+
+// The man page's list of files names every file of the tables.
+TEST(RunReport, TheManPageNamesEveryFileOfTheTables) {
+  std::string text = folded_text("doc/korvane.6");
+  std::vector<std::string> names = {"service0.dat", "roster.dat"};
+  for (int i = 0; i < aircraft; ++i) names.push_back(load_file(i));
+  for (const gauge_file& g : gauge_files) names.insert(names.end(), {g.parked, g.active});
+  for (const service_facts& f : services) names.insert(names.end(), {f.saved, f.backup});
+  for (const std::string& n : names) EXPECT_NE(text.find(n), std::string::npos) << n;
 }
 #endif
 

@@ -315,7 +315,7 @@ TEST(DosboxRun, AReadOnlyLoadFileAsOnLinux) {
   expect_as_on_linux(cases, getuid() == 0, [](size_t, const dos_result& r) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.shown.rows.at(21).substr(0, 61),
-              "1 of 21 load files were not updated: P51.GL (read-only).     ");
+              (not_updated(1) + "P51.GL (read-only).     ").substr(0, 61));
   });
 }
 

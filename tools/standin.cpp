@@ -7,6 +7,7 @@
 
 #include "aircraft/ac_data.h"
 #include "app/side.h"
+#include "switches/gauges.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,9 @@ std::vector<std::string> standin_load_files() {
 }
 
 std::vector<std::string> standin_gauge_files() {
-  return {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"};
+  std::vector<std::string> names;
+  for (const gauge_file& g : gauge_files) names.push_back(g.parked);
+  return names;
 }
 
 std::string standin_load_bytes(int record) {
