@@ -112,10 +112,10 @@ struct screen_calls {
   void (*text)(const char* text);
   void (*show)();
 };
-constexpr screen_calls console_calls = {console_clear, set_cursor, console_erase_line,
-                                        console_text, console_show};
-constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line,
-                                       stream_text, stream_flush};
+constexpr screen_calls console_calls = {console_clear, set_cursor, console_erase_line, console_text,
+                                        console_show};
+constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line, stream_text,
+                                       stream_flush};
 const screen_calls* chosen = nullptr;
 
 const screen_calls& screen() {

@@ -77,8 +77,8 @@ struct screen_calls {
 };
 constexpr screen_calls console_calls = {console_clear, console_move, console_erase_line,
                                         console_text, console_show};
-constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line,
-                                       stream_text, stream_flush};
+constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line, stream_text,
+                                       stream_flush};
 
 const screen_calls& screen() {
   static const screen_calls& chosen = output_is_console() ? console_calls : stream_calls;

@@ -30,7 +30,8 @@ inline std::uint16_t near_offset(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-// Function `ah` of int 21h with DS:DX at `p`.
+// The call of int 21h that `ax` names (its function in AH, and AL as that
+// function takes it), with DS:DX at `p`.
 inline dos_registers dos_call(std::uint16_t ax, const void* p = nullptr) {
   dos_registers r;
   r.ax = ax;

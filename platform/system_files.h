@@ -6,8 +6,10 @@
 // that stand for one, on a name as it is spelled on disk, in the game's
 // folder, and says what came of it: on POSIX relative to the folder that
 // `dir` holds open, on Windows and DOS in the current directory, which is
-// that folder. A port supplies these and no more: files_posix.cpp,
-// files_win32.cpp and files_dos.cpp do.
+// that folder. Each system's files_NAME.cpp supplies all of them
+// (files_posix.cpp, files_win32.cpp, files_dos.cpp); a port also needs its
+// console and signals, and a line in the build (the README's "Layout" says
+// which).
 
 #include <cstddef>
 #include <cstdint>

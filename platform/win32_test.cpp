@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "game_folder.h"
 #include "platform/signals.h"
+#include "platform/system_files.h"
 
 namespace {
 
@@ -59,6 +62,56 @@ TEST_F(Win32Folder, ErrorsAreTakenForTheirReasons) {
       {ERROR_NOT_ENOUGH_MEMORY, file_status::failed},
   };
   for (const auto& c : cases) EXPECT_EQ(status_of_error(c.error), c.status) << c.error;
+}
+
+// Every reason that comes from the system, as Windows gives it to the
+// program's calls: made to come here where a test can make it, and
+// otherwise named where it is made. A reason with no row fails.
+TEST_F(DiskGameTest, WindowsGivesEveryReason) {
+  put("game.gl", "a load file");
+  put("other.gl", "another");
+  make_folder("folder.gl");
+  const sys_handle dir = no_handle;  // Windows' calls work in the current folder
+  auto opened = [&](const char* name) {
+    sys_handle file = no_handle;
+    file_status status = sys_open(dir, name, file);
+    if (file != no_handle) sys_close(file);
+    return status;
+  };
+  const struct {
+    file_status status;
+    std::function<file_status()> make;  // empty where it is made elsewhere
+    const char* elsewhere;
+  } cases[] = {
+      {file_status::not_found, [&] { return opened("missing.gl"); }, ""},
+      {file_status::taken, [&] { return sys_rename(dir, "game.gl", "other.gl", false, no_handle); },
+       ""},
+      {file_status::not_a_file, [&] { return opened("folder.gl"); }, ""},
+      {file_status::in_use,
+       [&] {
+         HANDLE held = CreateFileW(L"game.gl", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+         file_status status = opened("game.gl");
+         CloseHandle(held);
+         return status;
+       },
+       ""},
+      // Wine run as root writes any file.
+      {file_status::read_only, {}, "WineRun.AReadOnlyFileAsAnOrdinaryUser"},
+      {file_status::not_permitted, {}, "WineRun.AReadOnlyFileAsAnOrdinaryUser"},
+      {file_status::no_space, {}, "WineRun.AFullDiskAsOnLinux"},
+      {file_status::io_error, {}, "none: Wine gives no I/O error that a test can cause"},
+  };
+  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    bool listed = false;
+    for (const auto& c : cases) listed = listed || c.status == status;
+    EXPECT_EQ(listed, from_the_system(status)) << testing::PrintToString(status);
+  }
+  for (const auto& c : cases) {
+    if (!c.make) continue;
+    EXPECT_EQ(c.make(), c.status) << testing::PrintToString(c.status);
+  }
 }
 
 bool lock_free(HANDLE mutex) {

@@ -270,6 +270,46 @@ TEST(DosboxRun, ScreensAndReportsAsOnLinux) {
   });
 }
 
+// Every reason that comes from the system, as DOS gives it: made to come
+// here where DOSBox gives it, the reason told by a check of the program's
+// own (by_check) among them; otherwise named where it is made, or why it is
+// not. A reason with no row fails.
+TEST(DosboxRun, DosGivesEveryReasonItCan) {
+  const struct {
+    file_status status;
+    const char* elsewhere;  // where it is made, or why not; "" for here
+  } reasons[] = {
+      {file_status::not_found, ""},
+      // Told by the folder's attributes.
+      {file_status::not_a_file, ""},
+      {file_status::read_only, "DosboxRun.AReadOnlyLoadFileAsOnLinux"},
+      {file_status::taken, "not made: the listing tells a taken name before DOS is asked"},
+      {file_status::not_permitted, "not made in DOSBox by any test yet"},
+      {file_status::in_use, "not made: DOSBox runs one program, and has no sharing"},
+      {file_status::no_space, "not made: DOSBox says a write to a full disk was made"},
+      {file_status::io_error, "not made: DOSBox raises no critical error"},
+  };
+  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    bool listed = false;
+    for (const auto& r : reasons) listed = listed || r.status == status;
+    EXPECT_EQ(listed, from_the_system(status)) << testing::PrintToString(status);
+  }
+  const std::vector<dos_case> cases = {{"a missing load file and one that is a folder",
+                                        [](const std::string& d) {
+                                          make_standin(d, {});
+                                          fs::remove(d + "/p51.gl");
+                                          fs::remove(d + "/b26.gl");
+                                          fs::create_directory(d + "/b26.gl");
+                                        },
+                                        "2\n"}};
+  expect_as_on_linux(cases, false, [](size_t, const dos_result& r) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.shown.rows.at(21).substr(0, 74),
+              (not_updated(2) + "P51.GL (not found); B26.GL (not a file).").substr(0, 74));
+  });
+}
+
 // Random start states: which service the byte records, which rosters and
 // backups there are, the choice, and which names are in upper case.
 TEST(DosboxRun, RandomStartsEndAsOnLinux) {

@@ -18,7 +18,7 @@
 //            write error shows
 //   flock    flock of the named directory (".")
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY, EROFS, EXDEV, ENOENT,
-// ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR or EWOULDBLOCK. A rule with a
+// ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR, EWOULDBLOCK, EEXIST or EISDIR. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
 // for always), and with a second number, only after letting that many pass
 // ("sync . EIO 1 1" fails the second flush of the directory).
@@ -63,7 +63,8 @@ int error_named(const char* name) {
       {"EIO", EIO},       {"EPERM", EPERM},   {"EACCES", EACCES}, {"EINVAL", EINVAL},
       {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY},   {"EROFS", EROFS},   {"EXDEV", EXDEV},
       {"EDQUOT", EDQUOT}, {"ENOENT", ENOENT}, {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP},
-      {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EINTR", EINTR},   {"EWOULDBLOCK", EWOULDBLOCK}};
+      {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EINTR", EINTR},   {"EWOULDBLOCK", EWOULDBLOCK},
+      {"EEXIST", EEXIST}, {"EISDIR", EISDIR}};
   for (const auto& e : errors)
     if (std::strcmp(e.name, name) == 0) return e.error;
   // A test that names an error this list lacks would test something else.

@@ -24,22 +24,54 @@ void PrintTo(file_status status, std::ostream* out) {
   const char* name = "?";
   // No default: a new status that is missing here does not build.
   switch (status) {
-    case file_status::ok: name = "ok"; break;
-    case file_status::not_found: name = "not_found"; break;
-    case file_status::ambiguous: name = "ambiguous"; break;
-    case file_status::taken: name = "taken"; break;
-    case file_status::in_use: name = "in_use"; break;
-    case file_status::not_a_file: name = "not_a_file"; break;
-    case file_status::read_only: name = "read_only"; break;
-    case file_status::not_permitted: name = "not_permitted"; break;
-    case file_status::too_short: name = "too_short"; break;
-    case file_status::no_space: name = "no_space"; break;
-    case file_status::io_error: name = "io_error"; break;
-    case file_status::unknown_value: name = "unknown_value"; break;
-    case file_status::not_listed: name = "not_listed"; break;
-    case file_status::other_run: name = "other_run"; break;
-    case file_status::failed: name = "failed"; break;
-    case file_status::count: name = "count"; break;
+    case file_status::ok:
+      name = "ok";
+      break;
+    case file_status::not_found:
+      name = "not_found";
+      break;
+    case file_status::ambiguous:
+      name = "ambiguous";
+      break;
+    case file_status::taken:
+      name = "taken";
+      break;
+    case file_status::in_use:
+      name = "in_use";
+      break;
+    case file_status::not_a_file:
+      name = "not_a_file";
+      break;
+    case file_status::read_only:
+      name = "read_only";
+      break;
+    case file_status::not_permitted:
+      name = "not_permitted";
+      break;
+    case file_status::too_short:
+      name = "too_short";
+      break;
+    case file_status::no_space:
+      name = "no_space";
+      break;
+    case file_status::io_error:
+      name = "io_error";
+      break;
+    case file_status::unknown_value:
+      name = "unknown_value";
+      break;
+    case file_status::not_listed:
+      name = "not_listed";
+      break;
+    case file_status::other_run:
+      name = "other_run";
+      break;
+    case file_status::failed:
+      name = "failed";
+      break;
+    case file_status::count:
+      name = "count";
+      break;
   }
   *out << "file_status::" << name;
 }

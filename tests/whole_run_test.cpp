@@ -546,6 +546,44 @@ TEST(WholeRun, EachScreenIsWrittenAtOnce) {
   EXPECT_EQ(writes, 2) << read_file(log);
 }
 
+// Every reason that comes from the system, given by the system's own error
+// codes, reads as its words in the report. A reason that no error of the
+// system gives has no row here, and fails.
+TEST(WholeRun, TheSystemGivesEveryReason) {
+  const struct {
+    file_status status;
+    const char* fail;
+    std::string report;
+  } cases[] = {
+      {file_status::not_found, "write b25_d.gl ENOENT 1", not_updated(1) + "B25_D.GL (not found)."},
+      {file_status::taken, NOREPLACE_RENAME " roster.dat EEXIST",
+       "Rosters not switched: roster.dat (could not be changed)."},
+      {file_status::in_use, "write b25_d.gl EBUSY 1", not_updated(1) + "B25_D.GL (in use)."},
+      {file_status::not_a_file, "write b25_d.gl EISDIR 1",
+       not_updated(1) + "B25_D.GL (not a file)."},
+      {file_status::read_only, "write b25_d.gl EROFS 1", not_updated(1) + "B25_D.GL (read-only)."},
+      {file_status::not_permitted, "write b25_d.gl EACCES 1",
+       not_updated(1) + "B25_D.GL (not permitted)."},
+      {file_status::no_space, "write b25_d.gl ENOSPC 1", not_updated(1) + "B25_D.GL (disk full)."},
+      {file_status::io_error, "write b25_d.gl EIO 1", not_updated(1) + "B25_D.GL (I/O error)."},
+  };
+  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    bool given = false;
+    for (const auto& c : cases) given = given || c.status == status;
+    EXPECT_EQ(given, from_the_system(status)) << testing::PrintToString(status);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(c.fail));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(report_of(run.output), c.report);
+  }
+}
+
 // A signal held through the run ends it only once the report is on the screen.
 TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
   temp_dir root;

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target korvane korvane-bench bare-start bare-listing >/dev/null
+cmake --build build-bench -j "${KORVANE_JOBS:-$(nproc)}" --target korvane korvane-bench bare-start bare-listing >/dev/null
 bench() {
   build-bench/korvane-bench build-bench/korvane build-bench/bare-start build-bench/bare-listing "$1"
 }

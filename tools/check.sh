@@ -10,17 +10,21 @@
 # warnings are errors throughout, and the code must be formatted.
 #
 #   tools/check.sh           everything, as CI runs it
-#   tools/check.sh --quick   the Linux build and its tests alone, and the
-#                            Windows and DOS programs compiled where their
-#                            cross compilers are installed: no Wine, no
-#                            DOSBox, no sanitizers, no packages, nothing
-#                            installed
+#   tools/check.sh --quick   a small copy of it that installs nothing: the
+#                            formatting where clang-format is installed, the
+#                            Linux build and its tests, and the Windows and
+#                            DOS programs where their cross compilers are,
+#                            with their tests where Wine and DOSBox are; no
+#                            sanitizers, no other builds, no packages. It
+#                            says what it skipped.
+# KORVANE_JOBS sets how many jobs build and test at once (all processors by
+# default).
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
 quick=false
 [ "${1:-}" = --quick ] && quick=true
-jobs=$(nproc)
+jobs=${KORVANE_JOBS:-$(nproc)}
 out=build-check
 mkdir -p "$out"
 
@@ -41,27 +45,77 @@ run_variant() {  # NAME CMAKE-OPTION...
   ctest --test-dir "$out/$variant" --output-on-failure -j "$jobs"
 }
 
+check_formatting() {
+  begin formatting
+  find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+}
+
+# Wine keeps its Windows in a prefix of the build tree's own, made afresh.
+export WINEPREFIX="$PWD/$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+make_wine_prefix() {
+  stage="making the Wine prefix"
+  rm -rf "$WINEPREFIX"
+  if ! wineboot --init >"$out/wineboot.log" 2>&1; then
+    echo "check.sh: Wine could not make its prefix in $WINEPREFIX:" >&2
+    tail -5 "$out/wineboot.log" >&2
+    exit 1
+  fi
+  # Made once, before tests start Wine side by side.
+  wineserver -w
+}
+
+build_windows() {  # FOLDER
+  begin "windows build"
+  cmake -S . -B "$out/$1" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON >/dev/null
+  cmake --build "$out/$1" -j "$jobs"
+}
+
+build_dos() {  # FOLDER
+  begin "dos build"
+  cmake -S . -B "$out/$1" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DKORVANE_WERROR=ON >/dev/null
+  cmake --build "$out/$1" -j "$jobs"
+}
+
 if $quick; then
-  run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= \
-    -DKORVANE_DOS_COM=
-  # A change to the Windows code must at least build.
+  if command -v clang-format >/dev/null; then
+    check_formatting
+  else
+    echo "== formatting skipped: no clang-format here"
+  fi
+  windows_exe="" dos_com=""
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    echo "== windows build (compiled, not run)"
-    cmake -S . -B "$out/windows-quick" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON -DKORVANE_TESTS=OFF >/dev/null
-    cmake --build "$out/windows-quick" -j "$jobs"
+    build_windows windows-quick
+    if command -v wine >/dev/null; then
+      windows_exe="$PWD/$out/windows-quick/korvane.exe"
+      [ -d "$WINEPREFIX" ] || make_wine_prefix
+      trap 'wineserver -k 2>/dev/null || true' EXIT
+    else
+      echo "== windows tests skipped: no Wine here"
+    fi
   else
     echo "== windows build skipped: no x86_64-w64-mingw32-g++-posix here"
   fi
   if command -v clang++ >/dev/null && command -v ld.lld >/dev/null &&
     dpkg-query -W -f='${Status}' lib32stdc++-12-dev 2>/dev/null | grep -q 'install ok installed'; then
-    echo "== dos build (compiled, not run)"
-    cmake -S . -B "$out/dos-quick" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake \
-      -DCMAKE_BUILD_TYPE=MinSizeRel -DKORVANE_WERROR=ON >/dev/null
-    cmake --build "$out/dos-quick" -j "$jobs"
+    build_dos dos-quick
+    if command -v dosbox >/dev/null; then
+      dos_com="$PWD/$out/dos-quick/korvane.com"
+    else
+      echo "== dos tests skipped: no DOSBox here"
+    fi
   else
     echo "== dos build skipped: no clang++, ld.lld or lib32stdc++-12-dev here"
   fi
+  run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
+    -DKORVANE_WINDOWS_EXE="$windows_exe" -DKORVANE_DOS_COM="$dos_com"
+  if [ -n "$windows_exe" ]; then
+    begin "windows tests under Wine"
+    ctest --test-dir "$out/windows-quick" --output-on-failure
+  fi
+  echo "== skipped by --quick: the sanitizers, the generic POSIX and arm64 builds, the packages"
   exit 0
 fi
 
@@ -79,37 +133,18 @@ need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x
 # hardening-check, for the release test, without devscripts' many suggestions.
 need --no-recommends devscripts
 
-begin formatting
-find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
-  xargs -0 clang-format --dry-run --Werror
+check_formatting
 
-# Wine keeps its Windows in a prefix of the build tree's own, made afresh.
-export WINEPREFIX="$PWD/$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-rm -rf "$WINEPREFIX"
 undo_binfmt=""
 cleanup() {
   wineserver -k 2>/dev/null || true
   if [ -n "$undo_binfmt" ]; then eval "$undo_binfmt" || true; fi
 }
 trap cleanup EXIT
-# Made once, before tests start Wine side by side.
-stage="making the Wine prefix"
-if ! wineboot --init >"$out/wineboot.log" 2>&1; then
-  echo "check.sh: Wine could not make its prefix in $WINEPREFIX:" >&2
-  tail -5 "$out/wineboot.log" >&2
-  exit 1
-fi
-wineserver -w
+make_wine_prefix
 
-begin "windows build"
-cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$out/windows" -j "$jobs"
-
-begin "dos build"
-cmake -S . -B "$out/dos" -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DKORVANE_WERROR=ON >/dev/null
-cmake --build "$out/dos" -j "$jobs"
+build_windows windows
+build_dos dos
 
 run_variant plain -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
   -DKORVANE_WINDOWS_EXE="$PWD/$out/windows/korvane.exe" -DKORVANE_DOS_COM="$PWD/$out/dos/korvane.com"

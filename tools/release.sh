@@ -31,7 +31,7 @@ dist=${1:-$top/dist}
 case $dist in /*) ;; *) dist=$called_from/$dist ;; esac
 build=${KORVANE_RELEASE_BUILD:-build-release}
 case $build in /*) ;; *) build=$top/$build ;; esac
-jobs=$(nproc)
+jobs=${KORVANE_JOBS:-$(nproc)}
 
 tarball="korvane-$version-linux-x86_64"
 arm="korvane-$version-linux-arm64"

@@ -29,7 +29,7 @@ trap cleanup EXIT
 standin=build-release/linux-tools/korvane-standin
 reference="$PWD/build-release/linux-tools/korvane"
 cmake -S . -B build-release/linux-tools -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build-release/linux-tools --target korvane-standin korvane -j "$(nproc)" >/dev/null
+cmake --build build-release/linux-tools --target korvane-standin korvane -j "${KORVANE_JOBS:-$(nproc)}" >/dev/null
 
 fail() {
   echo "release test failed: $*" >&2
@@ -187,7 +187,7 @@ for f in CMakeLists.txt tools/check.sh tools/try.sh LICENSE README.md doc/change
   [ -f "$src/$f" ] || fail "the source tarball lacks $f"
 done
 cmake -S "$src" -B "$work/from-source" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build "$work/from-source" -j "$(nproc)" --target korvane >/dev/null
+cmake --build "$work/from-source" -j "${KORVANE_JOBS:-$(nproc)}" --target korvane >/dev/null
 run_in_standin source "$work/from-source/korvane"
 
 echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"

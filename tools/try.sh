@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 source tools/need.sh
 need cmake g++
 cmake -S . -B build-try -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
-cmake --build build-try -j "$(nproc)" --target korvane korvane-standin >/dev/null
+cmake --build build-try -j "${KORVANE_JOBS:-$(nproc)}" --target korvane korvane-standin >/dev/null
 game=build-try/standin-game
 rm -rf "$game" "$game.before"
 build-try/korvane-standin make "$game"
