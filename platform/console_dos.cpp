@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dos_calls.h"
 #include "platform/ecma48.h"
+#include "platform/screen_calls.h"
 
 namespace {
 
@@ -103,51 +104,20 @@ void console_text(const char* text) {
 // The console draws at once; there is nothing to show later.
 void console_show() {}
 
-// How the screen is drawn: on the console through the BIOS and DOS,
-// otherwise as a byte stream. Chosen once, here alone.
-struct screen_calls {
-  void (*clear)();
-  void (*move)(int column, int row);
-  void (*erase_line)();
-  void (*text)(const char* text);
-  void (*show)();
-};
 constexpr screen_calls console_calls = {console_clear, set_cursor, console_erase_line, console_text,
                                         console_show};
-constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line, stream_text,
-                                       stream_flush};
 const screen_calls* chosen = nullptr;
 
+}  // namespace
+
+// On the console through the BIOS and DOS, otherwise as a byte stream.
 const screen_calls& screen() {
   if (!chosen) chosen = output_is_console() ? &console_calls : &stream_calls;
   return *chosen;
 }
 
-}  // namespace
-
 void stream_write(const char* bytes, std::size_t length) {
   write_bytes(bytes, static_cast<std::uint16_t>(length));
-}
-
-void clrscr() {
-  screen().clear();
-}
-
-void gotoxy(int column, int row) {
-  if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  screen().move(column, row);
-}
-
-void clreol() {
-  screen().erase_line();
-}
-
-void put_text(const char* text) {
-  screen().text(text);
-}
-
-void show_screen() {
-  screen().show();
 }
 
 namespace {

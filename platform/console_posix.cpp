@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/ecma48.h"
+#include "platform/screen_calls.h"
 
 void stream_write(const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -18,25 +19,9 @@ void stream_write(const char* bytes, std::size_t length) {
   }
 }
 
-void clrscr() {
-  stream_clear();
-}
-
-void gotoxy(int column, int row) {
-  if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  stream_move(column, row);
-}
-
-void clreol() {
-  stream_erase_line();
-}
-
-void put_text(const char* text) {
-  stream_text(text);
-}
-
-void show_screen() {
-  stream_flush();
+// A terminal is always written to as a byte stream.
+const screen_calls& screen() {
+  return stream_calls;
 }
 
 namespace {

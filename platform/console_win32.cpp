@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/ecma48.h"
+#include "platform/screen_calls.h"
 
 namespace {
 
@@ -66,26 +67,16 @@ void console_text(const char* text) {
 // The console draws at once; there is nothing to show later.
 void console_show() {}
 
-// How the screen is drawn: on a console by its own calls, otherwise as a
-// byte stream. Chosen once, here alone.
-struct screen_calls {
-  void (*clear)();
-  void (*move)(int column, int row);
-  void (*erase_line)();
-  void (*text)(const char* text);
-  void (*show)();
-};
 constexpr screen_calls console_calls = {console_clear, console_move, console_erase_line,
                                         console_text, console_show};
-constexpr screen_calls stream_calls = {stream_clear, stream_move, stream_erase_line, stream_text,
-                                       stream_flush};
 
+}  // namespace
+
+// On a console by its own calls, otherwise as a byte stream.
 const screen_calls& screen() {
   static const screen_calls& chosen = output_is_console() ? console_calls : stream_calls;
   return chosen;
 }
-
-}  // namespace
 
 void stream_write(const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -95,27 +86,6 @@ void stream_write(const char* bytes, std::size_t length) {
     bytes += written;
     length -= written;
   }
-}
-
-void clrscr() {
-  screen().clear();
-}
-
-void gotoxy(int column, int row) {
-  if (column < 1 || column > screen_columns || row < 1 || row > screen_rows) return;
-  screen().move(column, row);
-}
-
-void clreol() {
-  screen().erase_line();
-}
-
-void put_text(const char* text) {
-  screen().text(text);
-}
-
-void show_screen() {
-  screen().show();
 }
 
 namespace {

@@ -102,12 +102,7 @@ TEST_F(DiskGameTest, WindowsGivesEveryReason) {
       {file_status::no_space, {}, "WineRun.AFullDiskAsOnLinux"},
       {file_status::io_error, {}, "none: Wine gives no I/O error that a test can cause"},
   };
-  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
-    auto status = static_cast<file_status>(s);
-    bool listed = false;
-    for (const auto& c : cases) listed = listed || c.status == status;
-    EXPECT_EQ(listed, from_the_system(status)) << testing::PrintToString(status);
-  }
+  expect_a_row_for_each_reason_from_the_system(cases);
   for (const auto& c : cases) {
     if (!c.make) continue;
     EXPECT_EQ(c.make(), c.status) << testing::PrintToString(c.status);

@@ -289,12 +289,7 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
       {file_status::no_space, "not made: DOSBox says a write to a full disk was made"},
       {file_status::io_error, "not made: DOSBox raises no critical error"},
   };
-  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
-    auto status = static_cast<file_status>(s);
-    bool listed = false;
-    for (const auto& r : reasons) listed = listed || r.status == status;
-    EXPECT_EQ(listed, from_the_system(status)) << testing::PrintToString(status);
-  }
+  expect_a_row_for_each_reason_from_the_system(reasons);
   const std::vector<dos_case> cases = {{"a missing load file and one that is a folder",
                                         [](const std::string& d) {
                                           make_standin(d, {});

@@ -5,6 +5,8 @@
 // to set up and look at, a side to hand the steps, and the selection screen
 // as it must be drawn.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <ostream>
 #include <string>
@@ -16,6 +18,19 @@
 
 // How GoogleTest shows a file_status in a failure: by its name.
 void PrintTo(file_status status, std::ostream* out);
+
+// Fails the test for each reason that comes from the system (from_the_system)
+// without a row in `rows`, whose members have `status`, and for each row of
+// a reason that does not come from it: so that a new reason has its row.
+template <typename Rows>
+void expect_a_row_for_each_reason_from_the_system(const Rows& rows) {
+  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    bool listed = false;
+    for (const auto& r : rows) listed = listed || r.status == status;
+    EXPECT_EQ(listed, from_the_system(status)) << testing::PrintToString(status);
+  }
+}
 
 // A fresh directory, removed with its contents.
 struct temp_dir {

@@ -567,12 +567,7 @@ TEST(WholeRun, TheSystemGivesEveryReason) {
       {file_status::no_space, "write b25_d.gl ENOSPC 1", not_updated(1) + "B25_D.GL (disk full)."},
       {file_status::io_error, "write b25_d.gl EIO 1", not_updated(1) + "B25_D.GL (I/O error)."},
   };
-  for (int s = 0; s < static_cast<int>(file_status::count); ++s) {
-    auto status = static_cast<file_status>(s);
-    bool given = false;
-    for (const auto& c : cases) given = given || c.status == status;
-    EXPECT_EQ(given, from_the_system(status)) << testing::PrintToString(status);
-  }
+  expect_a_row_for_each_reason_from_the_system(cases);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fail);
     temp_dir root;
