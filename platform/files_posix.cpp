@@ -18,6 +18,29 @@
 #include <sys/un.h>
 
 #include <cstddef>
+
+#ifdef __GLIBC__
+// The listing's entries and statx, through glibc's own wrappers (which the
+// tests' preloaded faults stand in for).
+using listed_entry = dirent64;
+ssize_t read_entries(int fd, void* chunk, size_t size) {
+  return getdents64(fd, chunk, size);
+}
+int stat_extended(int dir, const char* path, int flags, unsigned mask, struct statx* out) {
+  return statx(dir, path, flags, mask, out);
+}
+#else
+// C libraries without those wrappers (musl, of the static programs): the
+// system calls themselves. musl's dirent is the system's 64-bit entry.
+#include <linux/stat.h>
+using listed_entry = dirent;
+ssize_t read_entries(int fd, void* chunk, size_t size) {
+  return syscall(SYS_getdents64, fd, chunk, size);
+}
+int stat_extended(int dir, const char* path, int flags, unsigned mask, struct statx* out) {
+  return static_cast<int>(syscall(SYS_statx, dir, path, flags, mask, out));
+}
+#endif
 #endif
 
 #include <cerrno>
@@ -150,15 +173,15 @@ file_status sys_list_dir(sys_handle dir, void (*each)(void* context, const char*
                          void* context) {
   int listing = openat(fd(dir), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return status_of(errno);
-  alignas(dirent64) static char chunk[32768];
+  alignas(listed_entry) static char chunk[32768];
   file_status status = file_status::ok;
   for (;;) {
-    ssize_t n = getdents64(listing, chunk, sizeof chunk);
+    ssize_t n = read_entries(listing, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) status = status_of(errno);
     if (n <= 0) break;
     for (ssize_t at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const dirent64*>(chunk + at);
+      const auto* e = reinterpret_cast<const listed_entry*>(chunk + at);
       each(context, e->d_name);
       at += e->d_reclen;
     }
@@ -255,22 +278,26 @@ file_status facts_of(int dir, const char* name, entry_facts& facts) {
   const char* path = *name ? name : ".";
 #ifdef KORVANE_LINUX_CALLS
   struct statx sx;
-  if (statx(dir, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_UID, &sx) != 0)
-    return status_of(errno);
-  auto has = [&](std::uint64_t attribute) {
-    return (sx.stx_attributes_mask & attribute) && (sx.stx_attributes & attribute);
-  };
-  facts = {sx.stx_uid, sx.stx_mode, has(STATX_ATTR_IMMUTABLE) || has(STATX_ATTR_APPEND),
-           has(STATX_ATTR_MOUNT_ROOT)};
-  // Before Linux 5.8 no mount is told; a file mounted from another file
-  // system still shows by its device.
-  if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && *name) {
-    struct statx folder;
-    if (statx(dir, ".", 0, STATX_TYPE, &folder) == 0)
-      facts.mount_root =
-          folder.stx_dev_major != sx.stx_dev_major || folder.stx_dev_minor != sx.stx_dev_minor;
+  if (stat_extended(dir, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_UID, &sx) ==
+      0) {
+    auto has = [&](std::uint64_t attribute) {
+      return (sx.stx_attributes_mask & attribute) && (sx.stx_attributes & attribute);
+    };
+    facts = {sx.stx_uid, sx.stx_mode, has(STATX_ATTR_IMMUTABLE) || has(STATX_ATTR_APPEND),
+             has(STATX_ATTR_MOUNT_ROOT)};
+    // Before Linux 5.8 no mount is told; a file mounted from another file
+    // system still shows by its device.
+    if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && *name) {
+      struct statx folder;
+      if (stat_extended(dir, ".", 0, STATX_TYPE, &folder) == 0)
+        facts.mount_root =
+            folder.stx_dev_major != sx.stx_dev_major || folder.stx_dev_minor != sx.stx_dev_minor;
+    }
+    return file_status::ok;
   }
-#else
+  // Before Linux 4.11 there is no statx: what stat tells, as elsewhere.
+  if (errno != ENOSYS) return status_of(errno);
+#endif
   struct stat st, folder;
   if (fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
   facts = {st.st_uid, st.st_mode, false, false};
@@ -278,7 +305,6 @@ file_status facts_of(int dir, const char* name, entry_facts& facts) {
   facts.fixed = st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE | UF_APPEND | SF_APPEND);
 #endif
   if (*name && fstatat(dir, ".", &folder, 0) == 0) facts.mount_root = folder.st_dev != st.st_dev;
-#endif
   return file_status::ok;
 }
 

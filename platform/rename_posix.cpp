@@ -13,6 +13,12 @@
 #if defined(KORVANE_GENERIC_POSIX)
 #elif defined(__linux__) && defined(RENAME_NOREPLACE)
 #define KORVANE_RENAME_EXCLUSIVE(dir, from, to) renameat2(dir, from, dir, to, RENAME_NOREPLACE)
+#elif defined(__linux__)
+// A C library without the wrapper (musl): the system call, whose flag
+// RENAME_NOREPLACE is 1 in every Linux since 3.15.
+#include <sys/syscall.h>
+#define KORVANE_RENAME_EXCLUSIVE(dir, from, to) \
+  static_cast<int>(syscall(SYS_renameat2, dir, from, dir, to, 1u))
 #elif defined(__APPLE__) && defined(RENAME_EXCL)
 // RENAME_EXCL has let a rename replace a file on some macOS releases: the name
 // is checked first as well.

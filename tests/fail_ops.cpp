@@ -9,7 +9,8 @@
 //   short    pwrite to the named file, which writes only the first of its
 //            bytes and says so, as a system may (ERROR is read and ignored)
 //   sync     fsync of the named file ("." for the directory)
-//   stat     fstat of the named file;  statat  fstatat of the named entry
+//   stat     fstat of the named file;  statat  fstatat of the named entry;
+//            statx  statx of the named entry ("." for the directory)
 //   readdir  one entry of a listing of the named directory ("."), as when
 //            the system fails to read its next chunk of entries
 //   getdents one chunk of entries of a listing of the named directory, where
@@ -18,7 +19,7 @@
 //            write error shows
 //   flock    flock of the named directory (".")
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY, EROFS, EXDEV, ENOENT,
-// ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR, EWOULDBLOCK, EEXIST or EISDIR. A rule with a
+// ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR, EWOULDBLOCK, EEXIST, EISDIR or ENOSYS. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
 // for always), and with a second number, only after letting that many pass
 // ("sync . EIO 1 1" fails the second flush of the directory).
@@ -64,7 +65,7 @@ int error_named(const char* name) {
       {"ENOSPC", ENOSPC}, {"EBUSY", EBUSY},   {"EROFS", EROFS},   {"EXDEV", EXDEV},
       {"EDQUOT", EDQUOT}, {"ENOENT", ENOENT}, {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP},
       {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EINTR", EINTR},   {"EWOULDBLOCK", EWOULDBLOCK},
-      {"EEXIST", EEXIST}, {"EISDIR", EISDIR}};
+      {"EEXIST", EEXIST}, {"EISDIR", EISDIR}, {"ENOSYS", ENOSYS}};
   for (const auto& e : errors)
     if (std::strcmp(e.name, name) == 0) return e.error;
   // A test that names an error this list lacks would test something else.
@@ -202,6 +203,12 @@ int fstatat64(int dir, const char* name, struct stat64* st, int flags) {
   if (fails("statat", name, false)) return -1;
   static auto next = real<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
   return next(dir, name, st, flags);
+}
+
+int statx(int dir, const char* name, int flags, unsigned mask, struct statx* out) {
+  if (fails("statx", *name ? name : ".", false)) return -1;
+  static auto next = real<int (*)(int, const char*, int, unsigned, struct statx*)>("statx");
+  return next(dir, name, flags, mask, out);
 }
 
 dirent* readdir(DIR* d) {

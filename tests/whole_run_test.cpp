@@ -481,6 +481,8 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       // at first: a look that fails is no free name.
       {"rename * EINVAL;link * EPERM;statat roster.ger EIO", 1,
        "Rosters not switched: roster.dat (I/O error)."},
+      // A kernel before statx (Linux 4.11): the checks before a move use stat.
+      {"statx * ENOSYS", 0, ""},
       // The listing's last chunk, which says that it has ended, failing.
       {LISTING_PART " . ENOENT 1 1", 1,
        "The game's directory could not be read (not found). Nothing was changed."},
