@@ -18,8 +18,10 @@ endif()
 # CMake wants one program for each tool: small scripts that call zig.
 set(wrappers ${CMAKE_BINARY_DIR}/zig-tools)
 file(MAKE_DIRECTORY ${wrappers})
+# The compiler's hardening goes in the wrapper, so that no CMAKE_CXX_FLAGS
+# given on the command line leaves it out.
 file(WRITE ${wrappers}/c++
-  "#!/bin/sh\nexec '${KORVANE_ZIG}' c++ -target ${KORVANE_LINUX_ARCH}-linux-musl \"$@\"\n")
+  "#!/bin/sh\nexec '${KORVANE_ZIG}' c++ -target ${KORVANE_LINUX_ARCH}-linux-musl -fPIE -fstack-protector-strong \"$@\"\n")
 file(WRITE ${wrappers}/ar "#!/bin/sh\nexec '${KORVANE_ZIG}' ar \"$@\"\n")
 file(WRITE ${wrappers}/ranlib "#!/bin/sh\nexec '${KORVANE_ZIG}' ranlib \"$@\"\n")
 file(CHMOD ${wrappers}/c++ ${wrappers}/ar ${wrappers}/ranlib
@@ -28,5 +30,4 @@ file(CHMOD ${wrappers}/c++ ${wrappers}/ar ${wrappers}/ranlib
 set(CMAKE_CXX_COMPILER ${wrappers}/c++)
 set(CMAKE_AR ${wrappers}/ar CACHE FILEPATH "" FORCE)
 set(CMAKE_RANLIB ${wrappers}/ranlib CACHE FILEPATH "" FORCE)
-set(CMAKE_CXX_FLAGS_INIT "-fPIE -fstack-protector-strong")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -pie -Wl,-z,relro,-z,now")

@@ -130,8 +130,11 @@ stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
   g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
-# hardening-check, for the release test, without devscripts' many suggestions.
-need --no-recommends devscripts
+# hardening-check, for the release test, without devscripts' many suggestions;
+# a static qemu-aarch64 for the release test's chroots, without the binfmt
+# tools it suggests; debootstrap for its Debian 11 chroot.
+need --no-recommends devscripts qemu-user-static
+need debootstrap
 
 check_formatting
 

@@ -2,14 +2,17 @@
 # tools/release_test.sh FOLDER
 # Tries the release packages in FOLDER as a player would: the Debian package
 # installed with dpkg and run from the PATH in a stand-in game directory, then
-# removed; its man page rendered; lintian; the Linux tarballs' programs static
-# and run (the arm64 one under qemu-aarch64); the macOS program's two halves,
+# removed; its man page rendered; lintian; the Linux tarballs' programs
+# static, hardened, and run here, in a chroot that holds nothing but the
+# program and the game's files, and in a Debian 11 chroot (the arm64 one
+# under qemu-aarch64, a static one in the chroots); the macOS program's two halves,
 # the arm64 one signed, and the macOS calls linked (no Mac is here to run it);
 # the zip's korvane.exe run under Wine, in a Wine prefix of its own; the DOS
-# zip's KORVANE.COM run in DOSBox. Then it
-# makes the packages again in a new build folder, beside a file of someone
-# else's, and checks that the bytes are the same and that file is still there.
-# Needs root for the package.
+# zip's KORVANE.COM run in DOSBox. Then it makes the packages again: from the
+# source tarball without git, which must give the same binary packages; in a
+# new build folder, beside a file of someone else's, which must give the same
+# bytes and leave that file; and the .deb with no network at all. Needs root
+# for the package and the chroots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist=$(cd "$1" && pwd)
@@ -78,21 +81,75 @@ hardened() {  # PROGRAM WHAT
   }
 }
 
-for t in "linux-x86_64:" "linux-arm64:qemu-aarch64 -L /usr/aarch64-linux-gnu"; do
+# Debian 11, with an older C library than any program here was linked on.
+bullseye=build-release/bullseye
+if [ "$(id -u)" = 0 ] && [ ! -x "$bullseye/bin/sh" ]; then
+  rm -rf "$bullseye"
+  debootstrap --variant=minbase bullseye "$bullseye" http://deb.debian.org/debian \
+    >"$work/debootstrap.log" 2>&1 || fail "debootstrap: $(tail -3 "$work/debootstrap.log")"
+fi
+# Runs the static PROGRAM (under EMULATOR, static too, where one is given)
+# in a chroot that is a fresh stand-in with nothing but the program beside
+# it, and in the Debian 11 chroot, and checks each as run_in_standin does.
+run_in_chroots() {  # KIND PROGRAM [EMULATOR]
+  local kind=$1 program=$2 emulator=${3:-} game expected="$work/expected-chroot-$1" run
+  "$standin" make "$expected"
+  (cd "$expected" && printf '2\n' | "$reference" >/dev/null)
+  run=/korvane
+  for root in "$work/chroot-$kind" "$bullseye"; do
+    game=$root
+    [ "$root" = "$bullseye" ] && game="$bullseye/game-$kind"
+    rm -rf "$game"
+    "$standin" make "$game"
+    install -m 0755 "$program" "$root/korvane"
+    if [ -n "$emulator" ]; then
+      install -m 0755 "$emulator" "$root/emulator"
+      run="/emulator /korvane"
+    fi
+    if [ "$root" = "$bullseye" ]; then
+      printf '2\n' | chroot "$root" /bin/sh -c "cd /game-$kind && $run" >/dev/null ||
+        fail "the $kind korvane failed in Debian 11"
+    else
+      # chroot starts it in the chroot's root: the game's folder here.
+      # shellcheck disable=SC2086
+      printf '2\n' | chroot "$root" $run >/dev/null || fail "the $kind korvane failed in an empty chroot"
+    fi
+    rm -f "$root/korvane" "$root/emulator"
+    diff -r "$expected" "$game" >/dev/null || fail "the $kind korvane left other files in $root"
+  done
+}
+
+for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
   IFS=: read -r kind emulator <<<"$t"
-  echo "-- the $kind tarball's program needs the C library alone, is hardened, and runs${emulator:+ under qemu}"
+  echo "-- the $kind tarball's program is static, hardened, and runs${emulator:+ under qemu}, alone in a chroot and in Debian 11"
   tar -C "$work" -xzf "$dist/korvane-$version-$kind.tar.gz"
   folder="$work/korvane-$version-$kind"
-  # The C library, and on arm64 its loader, which is part of it.
-  needed=$(readelf -d "$folder/korvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-    grep -v '^ld-linux' | xargs)
-  [ "$needed" = libc.so.6 ] || fail "the $kind korvane needs $needed, not glibc alone"
-  hardened "$folder/korvane" "the $kind tarball's korvane"
-  for f in README.txt korvane.6 LICENSE; do
+  if readelf -l "$folder/korvane" | grep -q INTERP; then fail "the $kind korvane has an interpreter"; fi
+  if readelf -d "$folder/korvane" | grep -q NEEDED; then fail "the $kind korvane needs a library"; fi
+  # Position-independent, read-only relocations bound at start. A stripped
+  # static program shows hardening-check no stack protector (it looks for
+  # glibc's __stack_chk_fail), and musl fortifies nothing: the stack
+  # protector's canary is looked for in the code instead, on x86-64.
+  hardening-check --nostackprotector --nofortify --nocfprotection \
+    "$folder/korvane" >"$work/hardening.txt" 2>&1 || {
+    cat "$work/hardening.txt" >&2
+    fail "the $kind korvane is not hardened"
+  }
+  if [ "$kind" = linux-x86_64 ]; then
+    objdump -d "$folder/korvane" >"$work/code.txt"
+    grep -q '%fs:0x28' "$work/code.txt" || fail "the $kind korvane has no stack protector"
+  fi
+  for f in README.txt korvane.6 LICENSE NOTICES.txt; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
   done
+  grep -q "musl" "$folder/NOTICES.txt" || fail "the $kind tarball lacks musl's notice"
   players_page "$folder/README.txt" "the $kind tarball's README.txt"
   run_in_standin "$kind" $emulator "$folder/korvane"
+  if [ "$(id -u)" = 0 ]; then
+    run_in_chroots "$kind" "$folder/korvane" ${emulator:+"$(command -v "$emulator-static")"}
+  else
+    echo "-- skipped the chroots: they need root"
+  fi
 done
 
 echo "-- the macOS tarball: both processors, the arm64 code signed, the macOS calls linked"
@@ -145,7 +202,7 @@ fi
 echo "-- the zip's korvane.exe runs under Wine"
 unzip -q "$dist/korvane-$version-windows-x64.zip" -d "$work"
 exe="$work/korvane-$version-windows-x64/korvane.exe"
-[ -f "$work/korvane-$version-windows-x64/LICENSE" ] || fail "the zip lacks LICENSE"
+[ -f "$work/korvane-$version-windows-x64/LICENSE.txt" ] || fail "the zip lacks LICENSE.txt"
 grep -q "winpthreads" "$work/korvane-$version-windows-x64/NOTICES.txt" ||
   fail "the zip lacks the runtime's notices"
 if objdump -h "$exe" | grep -q '\.debug'; then fail "korvane.exe carries debug sections"; fi
@@ -160,8 +217,14 @@ run_in_standin zip wine "$exe"
 echo "-- the DOS zip: short names, a players' page, and KORVANE.COM runs in DOSBox"
 unzip -q "$dist/korvane-$version-dos.zip" -d "$work/dos"
 [ "$(cd "$work/dos" && find . -type f | LC_ALL=C sort | xargs)" = \
-  "./KORVANE/KORVANE.COM ./KORVANE/LICENSE.TXT ./KORVANE/README.TXT" ] ||
-  fail "the DOS zip holds other files than KORVANE.COM, README.TXT and LICENSE.TXT"
+  "./FILE_ID.DIZ ./KORVANE/KORVANE.COM ./KORVANE/LICENSE.TXT ./KORVANE/README.TXT" ] ||
+  fail "the DOS zip holds other files than FILE_ID.DIZ, KORVANE.COM, README.TXT and LICENSE.TXT"
+# At most ten lines of 45 ASCII characters, CR LF.
+diz="$work/dos/FILE_ID.DIZ"
+grep -q $'\r$' "$diz" || fail "FILE_ID.DIZ lacks CR LF"
+[ "$(wc -l <"$diz")" -le 10 ] || fail "FILE_ID.DIZ has more than ten lines"
+tr -d '\r' <"$diz" | awk 'length > 45 { exit 1 }' || fail "FILE_ID.DIZ has lines over 45 characters"
+if LC_ALL=C grep -q -P '[^\x0d\x20-\x7e]' "$diz"; then fail "FILE_ID.DIZ is not ASCII"; fi
 com="$work/dos/KORVANE/KORVANE.COM"
 [ "$(stat -c %s "$com")" -le 24576 ] || fail "KORVANE.COM is larger than 24 KiB"
 players_page "$work/dos/KORVANE/README.TXT" "the DOS README.TXT" crlf
@@ -180,15 +243,35 @@ rm "$game/KORVANE.COM"
 [ "$(od -An -tu1 -j6 -N1 "$game"/[sS][eE][rR][vV][iI][cC][eE]0.[dD][aA][tT] | tr -d ' ')" = 1 ] ||
   fail "KORVANE.COM did not record the Royal Air Force"
 
-echo "-- the source tarball builds a program that does its work"
+echo "-- the source tarball: the packages' modes, the commit's time, and a program that does its work"
 tar -C "$work" -xzf "$dist/korvane-$version.tar.gz"
 src="$work/korvane-$version"
-for f in CMakeLists.txt tools/check.sh tools/try.sh LICENSE README.md doc/changelog; do
+for f in CMakeLists.txt tools/check.sh tools/try.sh LICENSE README.md doc/changelog doc/commit-time; do
   [ -f "$src/$f" ] || fail "the source tarball lacks $f"
 done
+modes=$(tar -tvzf "$dist/korvane-$version.tar.gz" | cut -c1-10 | sort -u | xargs)
+[ "$modes" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x" ] || fail "the source tarball's modes are $modes"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  [ "$(cat "$src/doc/commit-time")" = "$(git log -1 --format=%ct)" ] ||
+    fail "doc/commit-time is not the commit's time"
+fi
 cmake -S "$src" -B "$work/from-source" -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null
 cmake --build "$work/from-source" -j "${KORVANE_JOBS:-$(nproc)}" --target korvane >/dev/null
 run_in_standin source "$work/from-source/korvane"
+
+# The same zig as before: it is the compiler, not something built.
+zig_dir="${KORVANE_ZIG_DIR:-$PWD/build-release}"
+binary_sums() {  # SHA256SUMS: its lines but the source tarball's
+  grep -v " korvane-$version.tar.gz\$" "$1"
+}
+
+echo "-- the binary packages again from the source tarball, without git: the same bytes"
+(cd "$src" && KORVANE_RELEASE_BUILD="$work/build-from-source" KORVANE_ZIG_DIR="$zig_dir" \
+  tools/release.sh "$work/from-source-dist" >/dev/null 2>"$work/from-source.log") ||
+  fail "release.sh in the source tarball: $(tail -3 "$work/from-source.log")"
+[ "$(binary_sums "$dist/SHA256SUMS")" = "$(binary_sums "$work/from-source-dist/SHA256SUMS")" ] ||
+  fail "the source tarball's packages differ: $(diff <(binary_sums "$dist/SHA256SUMS") \
+    <(binary_sums "$work/from-source-dist/SHA256SUMS") | tr '\n' ' ')"
 
 echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
 again="$work/again"
@@ -196,11 +279,19 @@ mkdir "$again"
 echo mine >"$again/notes.txt"
 # A relative folder is taken from where the script is run.
 release="$PWD/tools/release.sh"
-# The same zig as before: it is the compiler, not something built.
-zig_dir="${KORVANE_ZIG_DIR:-$PWD/build-release}"
 (cd "$work" && KORVANE_RELEASE_BUILD="$work/build" KORVANE_ZIG_DIR="$zig_dir" \
   "$release" again >/dev/null)
 [ "$(cat "$again/notes.txt" 2>/dev/null)" = mine ] || fail "release.sh touched a file it did not make"
 cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
   fail "two builds differ: $(diff "$dist/SHA256SUMS" "$again/SHA256SUMS" | tr '\n' ' ')"
+
+if [ "$(id -u)" = 0 ]; then
+  echo "-- the .deb alone, with no network: the same bytes"
+  unshare -n env KORVANE_PACKAGES=deb KORVANE_RELEASE_BUILD="$work/build" "$release" \
+    "$work/offline" >/dev/null 2>"$work/offline.log" || fail "release.sh offline: $(tail -3 "$work/offline.log")"
+  [ "$(cat "$work/offline/SHA256SUMS")" = "$(grep " korvane_${version}_amd64.deb\$" "$dist/SHA256SUMS")" ] ||
+    fail "the .deb made offline differs, or more was made"
+else
+  echo "-- skipped the offline .deb: a network namespace of its own needs root"
+fi
 echo "release packages: all checks passed"
