@@ -273,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Renames, CrashStates, testing::ValuesIn(rename_kinds),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
+  SKIP_WITHOUT_PRELOAD();
 #ifdef KORVANE_SANITIZED
   // Some 2,000 runs of the program a case: under the sanitizers each costs
   // ten times as much, and the builds without them explore the same states.

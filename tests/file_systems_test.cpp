@@ -92,6 +92,8 @@ roster_files rosters(const std::string& game) {
 }
 
 TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
+  // The fallbacks are made to be taken by a preloaded library.
+  if (*GetParam().fail) SKIP_WITHOUT_PRELOAD();
   std::mt19937 random(1944);
   for (int sequence = 0; sequence < 3; ++sequence) {
     SCOPED_TRACE("sequence " + std::to_string(sequence));
@@ -131,6 +133,7 @@ TEST_P(FileSystemTest, RunsInARowDoWhatTheModelSays) {
 // One run held inside its roster step while another starts, then runs
 // released together: the lock on the folder holds on each file system.
 TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
+  SKIP_WITHOUT_PRELOAD();
   std::vector<std::string> slow = environment();
   if (slow.empty()) slow = {"LD_PRELOAD=" FAIL_OPS, "ASAN_OPTIONS=verify_asan_link_order=0"};
   std::string rules = *GetParam().fail ? std::string(GetParam().fail) + ";" : "";

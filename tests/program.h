@@ -94,6 +94,22 @@ int expect_random_pairs_one_after_the_other(const std::string& root, const std::
                                             std::mt19937& random, int trials,
                                             const std::vector<std::string>& environment);
 
+// Whether a library preloaded by the tests (fail_ops, record_ops) reaches
+// the program under test: not where that is a static program.
+constexpr bool preload_reaches_program() {
+#ifdef KORVANE_PROGRAM_STATIC
+  return false;
+#else
+  return true;
+#endif
+}
+// In a test that makes the program's calls fail or records them through a
+// preloaded library: skips it where nothing can be preloaded.
+#define SKIP_WITHOUT_PRELOAD()                                                 \
+  if (!preload_reaches_program())                                              \
+  GTEST_SKIP() << "the program under test is static: no library is preloaded " \
+                  "into it"
+
 // The report a run wrote from row 22 on, its rows joined by blanks; "" if none.
 std::string report_of(const std::string& output);
 

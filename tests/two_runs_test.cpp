@@ -39,6 +39,7 @@ TEST(TwoRuns, ReleasedTogetherTheyEndAsOneAfterTheOther) {
 // the chosen roster is made active, while the other starts: the other waits
 // for it, or after five seconds changes nothing and says so.
 TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherOut) {
+  SKIP_WITHOUT_PRELOAD();
   const struct {
     int held_ms;
     int second_status;
@@ -71,6 +72,7 @@ TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherOut) {
 // Where the file system has no locks, runs in one folder still wait for
 // each other, and runs in two folders do not.
 TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
+  SKIP_WITHOUT_PRELOAD();
 #ifdef KORVANE_GENERIC_POSIX
   GTEST_SKIP() << "only Linux has a stand-in for the lock";
 #endif

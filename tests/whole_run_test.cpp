@@ -122,6 +122,7 @@ TEST(WholeRun, EachServiceEndToEnd) {
 // ammunition word in one write, and the flushes that keep a crash from
 // losing a roster, in their order.
 TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {.other_files = 50});
@@ -171,6 +172,7 @@ TEST(WholeRun, ListsOnceWritesWholeWordsAndFlushesInOrder) {
 // A switch refused before anything moved, or undone after a failure, still
 // takes the run's last renames (the gauge files', the undo's) to the disk.
 TEST(WholeRun, ARefusedOrUndoneSwitchStillFlushesTheDirectoryLast) {
+  SKIP_WITHOUT_PRELOAD();
   const struct {
     const char* what;
     int service_byte;
@@ -309,6 +311,7 @@ struct roster_failure {
 // Recorded Luftwaffe with an older saved Luftwaffe roster and a backup;
 // the Royal Air Force is chosen, so every kind of move is planned.
 TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
+  SKIP_WITHOUT_PRELOAD();
   const roster_failure cases[] = {
       {"two spellings of the backup", "", "GER.BAK",
        "Rosters not switched: ger.bak (ambiguous name).", false},
@@ -362,6 +365,7 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
 // A roster left under two names by a cut-short link-and-unlink rename,
 // whose second name cannot be removed: nothing moves, and the report says why.
 TEST(WholeRun, ASecondNameThatCannotGoStopsTheSwitch) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
@@ -379,6 +383,7 @@ TEST(WholeRun, ASecondNameThatCannotGoStopsTheSwitch) {
 // undo it, the new one leaves the active roster under two names: the report
 // says that not all was put back, and the next run goes on from there.
 TEST(WholeRun, ALinkThatCannotBeUndoneIsNotAllPutBack) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
@@ -404,6 +409,7 @@ TEST(WholeRun, ALinkThatCannotBeUndoneIsNotAllPutBack) {
 // service's name, the byte still names the service of "roster.dat" (there
 // is none), and the next run for that service makes its roster active.
 TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
@@ -431,6 +437,7 @@ TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
 // system cannot read the directory's second or a later one: nothing is
 // touched. A chunk holds about a thousand entries.
 TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
+  SKIP_WITHOUT_PRELOAD();
   const struct {
     int files, chunks_read;
   } cases[] = {{2500, 0}, {2500, 1}, {2500, 2}, {20000, 0}, {20000, 1}, {20000, 15}};
@@ -452,6 +459,7 @@ TEST(WholeRun, AListingThatFailsPartWayChangesNothing) {
 // What a run says is what happened: each fault below, made to happen, and
 // the words the report gives it.
 TEST(WholeRun, TheReportGivesTheTrueReason) {
+  SKIP_WITHOUT_PRELOAD();
   const std::string not_taken = "The game's directory could not be taken for this run alone ";
   const struct {
     const char* fail;
@@ -514,6 +522,7 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
 // A system may write part of what it is given and say so: each ammunition
 // word still ends whole in its slot, and the run is the same as any other.
 TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game", reference = root / "reference";
   make_standin(game, {});
@@ -552,6 +561,7 @@ TEST(WholeRun, EachScreenIsWrittenAtOnce) {
 // codes, reads as its words in the report. A reason that no error of the
 // system gives has no row here, and fails.
 TEST(WholeRun, TheSystemGivesEveryReason) {
+  SKIP_WITHOUT_PRELOAD();
   const struct {
     file_status status;
     const char* fail;
@@ -583,6 +593,7 @@ TEST(WholeRun, TheSystemGivesEveryReason) {
 
 // A signal held through the run ends it only once the report is on the screen.
 TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   std::string game = root / "game";
   make_standin(game, {});
@@ -600,6 +611,7 @@ TEST(WholeRun, AHeldSignalEndsTheRunAfterItsReport) {
 // not begun or whole, never stopped between them. The write of the service
 // byte is made slow, so that most signals come while the steps run.
 TEST(WholeRun, ASignalNeverStopsARunHalfWay) {
+  SKIP_WITHOUT_PRELOAD();
   temp_dir root;
   make_standin(root / "reference", {});
   ASSERT_EQ(run_program(KORVANE_BINARY, root / "reference", "3\n").status, 0);

@@ -6,7 +6,8 @@
 # Wine, with the Windows program's whole runs compared with the Linux one's,
 # as a DOS program in DOSBox, compared the same way, and as a 64-bit ARM
 # program under qemu-aarch64; last, it makes the release
-# packages (the macOS one among them) and installs and runs them. Compiler
+# packages (the macOS one among them), installs and runs them, and runs the
+# whole-program tests against the Linux tarball's static program. Compiler
 # warnings are errors throughout, and the code must be formatted.
 #
 #   tools/check.sh           everything, as CI runs it
@@ -193,3 +194,12 @@ fi
 begin "release packages"
 tools/release.sh "$out/dist"
 tools/release_test.sh "$out/dist"
+
+# The tarball's static program under the whole-program tests, those that
+# preload a library into it skipping.
+static_program="$PWD/$out/static-program"
+rm -rf "$static_program"
+mkdir -p "$static_program"
+tar -C "$static_program" --strip-components=1 -xzf "$out"/dist/korvane-*-linux-x86_64.tar.gz
+run_variant static-program -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
+  -DKORVANE_WINDOWS_EXE= -DKORVANE_DOS_COM= -DKORVANE_TEST_PROGRAM="$static_program/korvane"
