@@ -56,7 +56,8 @@ run_in_standin() {
 }
 
 # A page for players: it fits a console window, tells nobody how to build,
-# and has CR LF line ends where it is for Windows or DOS.
+# opens with what the program needs, and has CR LF line ends where it is for
+# Windows or DOS.
 players_page() {  # FILE WHAT [crlf]
   [ "${3:-}" != crlf ] || grep -q $'\r$' "$1" || fail "$2 lacks CR LF"
   if tr -d '\r' <"$1" | awk 'length > 78 { exit 1 }'; then :; else
@@ -65,6 +66,8 @@ players_page() {  # FILE WHAT [crlf]
   if grep -n -i -E 'cmake|apt-get|sudo|tools/|\.sh\b|git |build-' "$1"; then
     fail "$2 holds build instructions"
   fi
+  # It opens, below its title, with what the program needs.
+  [ "$(tr -d '\r' <"$1" | sed -n 4p)" = "WHAT IT NEEDS" ] || fail "$2 does not open with what it needs"
 }
 
 echo "-- checksums"
