@@ -9,7 +9,8 @@
 # the arm64 one signed, and the macOS calls linked (no Mac is here to run it);
 # the zip's korvane.exe run under Wine, in a Wine prefix of its own; the DOS
 # zip's KORVANE.COM run in DOSBox. Then it makes the packages again: from the
-# source tarball without git, which must give the same binary packages; in a
+# source tarball without git, in a fresh Debian 12 chroot with the same zig
+# (as root; otherwise here), which must give the same binary packages; in a
 # new build folder, beside a file of someone else's, which must give the same
 # bytes and leave that file; and the .deb with no network at all. Needs root
 # for the package and the chroots.
@@ -19,9 +20,11 @@ dist=$(cd "$1" && pwd)
 version=$(sed -n 's/^project(korvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 work=$(mktemp -d)
 installed=false
+chrooted_proc=""
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 cleanup() {
   if $installed; then dpkg -r korvane >/dev/null || true; fi
+  if [ -n "$chrooted_proc" ]; then umount "$chrooted_proc" || true; fi
   # The Wine server this script started, and the programs it keeps.
   if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
   rm -rf "$work"
@@ -268,13 +271,41 @@ binary_sums() {  # SHA256SUMS: its lines but the source tarball's
   grep -v " korvane-$version.tar.gz\$" "$1"
 }
 
-echo "-- the binary packages again from the source tarball, without git: the same bytes"
-(cd "$src" && KORVANE_RELEASE_BUILD="$work/build-from-source" KORVANE_ZIG_DIR="$zig_dir" \
-  tools/release.sh "$work/from-source-dist" >/dev/null 2>"$work/from-source.log") ||
-  fail "release.sh in the source tarball: $(tail -3 "$work/from-source.log")"
-[ "$(binary_sums "$dist/SHA256SUMS")" = "$(binary_sums "$work/from-source-dist/SHA256SUMS")" ] ||
+if [ "$(id -u)" = 0 ]; then
+  # A fresh Debian 12 with only the packages' tools, and the same zig.
+  echo "-- the binary packages again from the source tarball, without git, in a fresh Debian 12 chroot: the same bytes"
+  bookworm=build-release/bookworm
+  if [ ! -x "$bookworm/usr/bin/cmake" ]; then
+    rm -rf "$bookworm"
+    { debootstrap --variant=minbase bookworm "$bookworm" http://deb.debian.org/debian &&
+      chroot "$bookworm" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        --no-install-recommends cmake make g++ g++-mingw-w64-x86-64 clang lld llvm libc6-dev-i386 \
+        lib32stdc++-12-dev dpkg-dev zip binutils mingw-w64-common; } >"$work/bookworm.log" 2>&1 ||
+      fail "the Debian 12 chroot: $(tail -3 "$work/bookworm.log")"
+  fi
+  rm -rf "$bookworm/work"
+  mkdir "$bookworm/work"
+  tar -C "$bookworm/work" -xzf "$dist/korvane-$version.tar.gz"
+  zig=$(KORVANE_ZIG_DIR="$zig_dir" tools/zig.sh)
+  cp -a "$(dirname "$(dirname "$zig")")" "$bookworm/work/"
+  # zig finds its own files through /proc.
+  mount -t proc proc "$bookworm/proc"
+  chrooted_proc="$bookworm/proc"
+  chroot "$bookworm" /bin/sh -c "cd /work/korvane-$version && KORVANE_ZIG_DIR=/work tools/release.sh /work/dist" \
+    >"$work/from-source.log" 2>&1 || fail "release.sh in the chroot: $(tail -3 "$work/from-source.log")"
+  umount "$chrooted_proc"
+  chrooted_proc=""
+  from_source="$bookworm/work/dist"
+else
+  echo "-- the binary packages again from the source tarball, without git: the same bytes"
+  (cd "$src" && KORVANE_RELEASE_BUILD="$work/build-from-source" KORVANE_ZIG_DIR="$zig_dir" \
+    tools/release.sh "$work/from-source-dist" >/dev/null 2>"$work/from-source.log") ||
+    fail "release.sh in the source tarball: $(tail -3 "$work/from-source.log")"
+  from_source="$work/from-source-dist"
+fi
+[ "$(binary_sums "$dist/SHA256SUMS")" = "$(binary_sums "$from_source/SHA256SUMS")" ] ||
   fail "the source tarball's packages differ: $(diff <(binary_sums "$dist/SHA256SUMS") \
-    <(binary_sums "$work/from-source-dist/SHA256SUMS") | tr '\n' ' ')"
+    <(binary_sums "$from_source/SHA256SUMS") | tr '\n' ' ')"
 
 echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
 again="$work/again"
