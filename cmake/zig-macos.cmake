@@ -14,16 +14,5 @@ if(NOT KORVANE_ZIG OR NOT KORVANE_MACOS_ARCH)
   message(FATAL_ERROR "set KORVANE_ZIG and KORVANE_MACOS_ARCH (x86_64 or aarch64)")
 endif()
 
-# CMake wants one program for each tool: small scripts that call zig.
-set(wrappers ${CMAKE_BINARY_DIR}/zig-tools)
-file(MAKE_DIRECTORY ${wrappers})
-file(WRITE ${wrappers}/c++
-  "#!/bin/sh\nexec '${KORVANE_ZIG}' c++ -target ${KORVANE_MACOS_ARCH}-macos.11.0 \"$@\"\n")
-file(WRITE ${wrappers}/ar "#!/bin/sh\nexec '${KORVANE_ZIG}' ar \"$@\"\n")
-file(WRITE ${wrappers}/ranlib "#!/bin/sh\nexec '${KORVANE_ZIG}' ranlib \"$@\"\n")
-file(CHMOD ${wrappers}/c++ ${wrappers}/ar ${wrappers}/ranlib
-  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-set(CMAKE_CXX_COMPILER ${wrappers}/c++)
-set(CMAKE_AR ${wrappers}/ar CACHE FILEPATH "" FORCE)
-set(CMAKE_RANLIB ${wrappers}/ranlib CACHE FILEPATH "" FORCE)
+include(${CMAKE_CURRENT_LIST_DIR}/zig-tools.cmake)
+korvane_zig_tools(${KORVANE_MACOS_ARCH}-macos.11.0 "")
