@@ -144,6 +144,11 @@ for t in "linux-x86_64:" "linux-arm64:qemu-aarch64"; do
   if [ "$kind" = linux-x86_64 ]; then
     objdump -d "$folder/korvane" >"$work/code.txt"
     grep -q '%fs:0x28' "$work/code.txt" || fail "the $kind korvane has no stack protector"
+    # musl has no renameat2: the program makes the system call itself.
+    "$standin" make "$work/game-renames"
+    (cd "$work/game-renames" && printf '2\n' |
+      strace -f -e trace=renameat2 -o "$work/renames.txt" "$folder/korvane" >/dev/null)
+    grep -q RENAME_NOREPLACE "$work/renames.txt" || fail "the $kind korvane renames without RENAME_NOREPLACE"
   fi
   for f in README.txt korvane.6 LICENSE NOTICES.txt; do
     [ -f "$folder/$f" ] || fail "the $kind tarball lacks $f"
