@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ struct refused_case {
 
 TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: other users' files, mounts and file flags";
+  // A mount namespace of the test's own, so that its mounts go with it; a
+  // chroot, whose root is no mount point, has none to give.
+  const bool mount_namespace = std::system("/usr/bin/unshare -m true 2>/dev/null") == 0;
   const refused_case cases[] = {
       {"sticky root's folder, roster.brt root's",
        "chown root . && chmod 1777 . && chown root roster.brt", true,
@@ -83,12 +88,18 @@ TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
     std::string command = "'" + program + "'";
     if (c.as_player) command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
     dir_contents before = roster_files_in(game);
-    // In a mount namespace of its own, so that a mount goes with it; the
-    // flags are taken off again so that the folder can be removed.
+    // The flags are taken off again so that the folder can be removed.
     std::string script = std::string(c.setup) + " || exit 99; status=0; printf '2\\n' | " +
                          command + " || status=$?; chattr -i -a . roster.brt ger.bak 2>/dev/null;" +
                          " exit $status";
-    started_program p = start_program({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, game);
+    bool mounts = std::string(c.setup).find("mount ") != std::string::npos;
+    if (mounts && !mount_namespace) {
+      std::printf("skipped \"%s\": no mount namespace here\n", c.what);
+      continue;
+    }
+    std::vector<std::string> shell = {"/bin/sh", "-c", script};
+    if (mounts) shell.insert(shell.begin(), {"/usr/bin/unshare", "-m"});
+    started_program p = start_program(shell, game);
     run_result run = finish_program(p, "");
     if (run.status == 99) {
       std::printf("skipped \"%s\": this system cannot set it up\n", c.what);
