@@ -135,7 +135,7 @@ need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x
 # a static qemu-aarch64 for the release test's chroots, without the binfmt
 # tools it suggests; debootstrap for its Debian 11 chroot.
 need --no-recommends devscripts qemu-user-static
-need debootstrap
+need debootstrap git
 
 check_formatting
 

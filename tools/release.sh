@@ -34,6 +34,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 source tools/need.sh
 need cmake
+# A checkout's commit gives the time stamps and the source tarball.
+if [ -e .git ]; then need git; fi
 
 all_packages="linux-x86_64 linux-arm64 macos deb windows dos source"
 read -r -a wanted <<<"${KORVANE_PACKAGES:-$all_packages}"
