@@ -73,8 +73,13 @@ players_page() {  # FILE WHAT [crlf]
   [ "$(tr -d '\r' <"$1" | sed -n 4p)" = "WHAT IT NEEDS" ] || fail "$2 does not open with what it needs"
 }
 
-echo "-- checksums"
+echo "-- checksums, of every package"
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
+for f in "korvane-$version-linux-x86_64.tar.gz" "korvane-$version-linux-arm64.tar.gz" \
+  "korvane-$version-macos.tar.gz" "korvane_${version}_amd64.deb" "korvane-$version-windows-x64.zip" \
+  "korvane-$version-dos.zip" "korvane-$version.tar.gz"; do
+  grep -q "  $f\$" "$dist/SHA256SUMS" || fail "the release lacks $f: release.sh says why it skipped it"
+done
 
 # Debian's hardening of a program: PIE, stack protector, fortified calls,
 # read-only relocations bound at start. Control-flow protection is not asked
