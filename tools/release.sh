@@ -50,14 +50,16 @@ wants() {  # PACKAGE: whether this run is to make it
 }
 skipped=()
 skip() {  # WHY PACKAGE...: leaves the packages out, saying why
-  local why=$1 p
+  local why=$1 p kept=()
   shift
-  for p in "$@"; do
-    if wants "$p"; then
+  for p in "${wanted[@]}"; do
+    if [[ " $* " == *" $p "* ]]; then
       skipped+=("$p ($why)")
-      wanted=("${wanted[@]/$p/}")
+    else
+      kept+=("$p")
     fi
   done
+  wanted=("${kept[@]}")
 }
 # Each package's tools, installed where they are missing; where they cannot
 # be, the package is skipped.
@@ -171,7 +173,7 @@ stage="$build/stage"
 rm -rf "$stage"
 mkdir -p "$stage" "$dist"
 dist=$(cd "$dist" && pwd)
-for p in "${wanted[@]}"; do [ -z "$p" ] || rm -f "$dist/${file_of[$p]}"; done
+for p in "${wanted[@]}"; do rm -f "$dist/${file_of[$p]}"; done
 rm -f "$dist/SHA256SUMS"
 
 # A program as Debian's dh_strip leaves it: no symbols, no compiler notes.
@@ -315,7 +317,7 @@ if wants source; then
 fi
 
 made=()
-for p in "${wanted[@]}"; do [ -z "$p" ] || made+=("${file_of[$p]}"); done
+for p in "${wanted[@]}"; do made+=("${file_of[$p]}"); done
 [ ${#made[@]} -gt 0 ] || { echo "release.sh: no package could be made" >&2; exit 1; }
 (cd "$dist" && sha256sum "${made[@]}" >SHA256SUMS)
 echo "Release packages of KORVANE $version in $dist:"
