@@ -17,6 +17,22 @@ bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_
   return known;
 }
 
+namespace {
+
+// Slot `j`'s word, low byte first: the group's rounds, a third of them for
+// an aircraft of the other alliance.
+void slot_word(const ac_data& record, const char* side, std::int16_t j, unsigned char (&word)[2]) {
+  std::uint16_t input = static_cast<std::uint16_t>(
+      j == 1 ? record.ammo_t1 : (j == 2 ? record.ammo_t2 : record.ammo_t3));
+  if (std::strcmp(record.acside, side) != 0) input = static_cast<std::uint16_t>(input / 3);
+  std::uint16_t put_low = input;
+  std::uint16_t put_hi = static_cast<std::uint16_t>(input / 256);
+  word[0] = static_cast<unsigned char>(put_low & 0xFF);
+  word[1] = static_cast<unsigned char>(put_hi & 0xFF);
+}
+
+}  // namespace
+
 void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_records,
                game_dir& dir, failure_log& report) {
   const service_facts* service = service_of(flying_for);
@@ -39,23 +55,29 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
       continue;
     }
     std::int32_t offset = 10;
-    bool some_written = false;
+    std::int16_t written = 0;  // slots whose write the system took, from the first
     for (std::int16_t j = 1; j <= record.total_num_of_guns; ++j) {
-      std::uint16_t input = static_cast<std::uint16_t>(
-          j == 1 ? record.ammo_t1 : (j == 2 ? record.ammo_t2 : record.ammo_t3));
-      if (std::strcmp(record.acside, side) != 0) input = static_cast<std::uint16_t>(input / 3);
-      std::uint16_t put_low = input;
-      std::uint16_t put_hi = static_cast<std::uint16_t>(input / 256);
-      // Both bytes in one write, so that a slot holds the old word or the new
-      // one; after a failed write the rest of this file is left as it is.
-      const unsigned char word[2] = {static_cast<unsigned char>(put_low & 0xFF),
-                                     static_cast<unsigned char>(put_hi & 0xFF)};
+      unsigned char word[2];
+      slot_word(record, side, j, word);
       if (status == file_status::ok) {
         status = write_bytes(inhandle, offset, word, 2);
-        some_written = some_written || status == file_status::ok;
+        if (status == file_status::ok) ++written;
       }
       offset += 20;
     }
+    // A write the system said it made and did not is no write: each slot is
+    // read back before the file is closed.
+    int kept = 0;
+    for (std::int16_t j = 1; j <= written; ++j) {
+      unsigned char word[2];
+      slot_word(record, side, j, word);
+      file_status held = read_back(inhandle, std::int32_t{10} + 20 * (j - 1), word, 2);
+      if (held == file_status::ok)
+        ++kept;
+      else if (status == file_status::ok)
+        status = held;
+    }
+    bool some_written = kept > 0;
     file_status closed = close_file(inhandle);
     bool all_written = status == file_status::ok;
     if (status == file_status::ok) status = closed;

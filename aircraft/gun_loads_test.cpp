@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game_folder.h"
+#include "memory_disk.h"
 #include "standin.h"
 
 namespace {
@@ -144,6 +145,32 @@ TEST_F(GunLoadsTest, FilesThatCannotBeUpdatedAreReportedAndTheOthersWritten) {
     EXPECT_EQ(get("ME_109K.gl"), "second spelling");
   }
   EXPECT_EQ(get("b24_j.gl"), patched(20, loads[20].allied_player)) << "the run went on";
+}
+
+// A disk that says it made a write and did not: each slot is read back
+// before the file is closed, and one that did not take is no write.
+TEST_F(GunLoadsTest, AWriteTheDiskDidNotMakeIsReported) {
+  const struct {
+    int passes;  // writes made before the disk stops making them
+    bool partly;
+  } cases[] = {{0, false}, {1, true}};
+  enter_standin({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.passes);
+    put("p51.gl", standin_load_bytes(14));
+    put("p47.gl", standin_load_bytes(16));
+    // P51's two slots: those after the passes are lost.
+    memory_disk::fail("lose_write", "p51.gl", file_status::io_error, 2 - c.passes, c.passes);
+    failure_log report = run("USA");
+    ASSERT_EQ(report.count, 1);
+    EXPECT_STREQ(report.entries[0].name, "P51.GL");
+    EXPECT_EQ(report.entries[0].why, file_status::io_error);
+    EXPECT_EQ(report.entries[0].partly, c.partly);
+    std::string expected =
+        c.passes ? patched(14, {loads[14].allied_player[0]}) : standin_load_bytes(14);
+    EXPECT_EQ(get("p51.gl"), expected);
+    EXPECT_EQ(get("p47.gl"), patched(16, loads[16].allied_player)) << "the run went on";
+  }
 }
 
 TEST_F(GunLoadsTest, RecordsOutsideTheTablesUsualValues) {

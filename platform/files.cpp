@@ -176,6 +176,18 @@ file_status read_byte(game_file& file, long offset, unsigned char& value) {
   return sys_read_at(file.handle, offset, value);
 }
 
+file_status read_back(game_file& file, long offset, const unsigned char* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    unsigned char byte = 0;
+    file_status status = read_byte(file, offset + i, byte);
+    // The write said it made the file this long.
+    if (status == file_status::too_short) return file_status::io_error;
+    if (status != file_status::ok) return status;
+    if (byte != bytes[i]) return file_status::io_error;
+  }
+  return file_status::ok;
+}
+
 file_status flush_file(game_file& file) {
   return file.handle == no_handle ? file_status::failed : sys_flush(file.handle);
 }

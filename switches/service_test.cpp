@@ -193,6 +193,8 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       {"flush_dir", ".", file_status::io_error, 1, "directory", true},
       {"write_at", "service0.dat", file_status::io_error, 1, "service0.dat", true},
       {"flush", "service0.dat", file_status::no_space, 1, "service0.dat", true},
+      // The disk says it wrote the byte and did not: read back, it is the old one.
+      {"lose_write", "service0.dat", file_status::io_error, 1, "service0.dat", true},
       {"rename", "roster.brt", file_status::in_use, 1, "roster.brt", true},
   };
   for (const auto& c : cases) {

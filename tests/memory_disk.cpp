@@ -175,6 +175,8 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   if (!f) return file_status::failed;
   file_status status = injected("write_at", f->name);
   if (status != file_status::ok) return status;
+  // A disk that says it took the write and did not.
+  if (injected("lose_write", f->name) != file_status::ok) return file_status::ok;
   std::string& contents = f->file->contents;
   size_t end = static_cast<size_t>(offset) + static_cast<size_t>(count);
   if (contents.size() < end) contents.resize(end, '\0');

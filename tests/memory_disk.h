@@ -32,8 +32,9 @@ void reset();
 // open_dir, lock_dir, list_dir (one call for each entry listed), flush_dir,
 // kind, rename (noreplace or replace, by the old name), replace_after_delete
 // (a replacing rename that fails once the file it replaces is deleted, as
-// DOS's can), remove, check_dir (on "."), claim, open, write_at, read_at, flush, close (by the
-// name the file was opened under).
+// DOS's can), remove, check_dir (on "."), claim, open, write_at, lose_write (a write_at that
+// says it was made and changes nothing, for any status but ok), read_at, flush, close (by
+// the name the file was opened under).
 void fail(const std::string& call, const std::string& name, file_status status, int times = -1,
           int passes = 0);
 
