@@ -127,6 +127,25 @@ namespace {
 unsigned char line[512];
 std::uint16_t line_length = 0, line_next = 0;
 bool input_ended = false;
+int input_console = -1;  // not yet asked
+
+bool input_is_console() {
+  if (input_console < 0) input_console = is_console(0, 0x01);
+  return input_console;
+}
+
+// Reads the next piece of standard input into `line`; false at its end.
+bool read_piece() {
+  dos_registers r;
+  r.ax = 0x3F00;
+  r.bx = 0;
+  r.cx = sizeof line;
+  r.dx = near_offset(line);
+  int_21(r);
+  line_next = 0;
+  line_length = r.carry ? 0 : r.ax;
+  return line_length > 0;
+}
 
 }  // namespace
 
@@ -134,22 +153,17 @@ int read_char() {
   while (!input_ended) {
     while (line_next == line_length) {
       show_screen();
-      dos_registers r;
-      r.ax = 0x3F00;
-      r.bx = 0;
-      r.cx = sizeof line;
-      r.dx = near_offset(line);
-      int_21(r);
-      if (r.carry || r.ax == 0) {
+      if (!read_piece()) {
         input_ended = true;
         return -1;
       }
-      line_length = r.ax;
-      line_next = 0;
     }
     unsigned char c = line[line_next++];
     // A DOS line ends with CR LF; Enter is one newline, as elsewhere.
     if (c == '\r') continue;
+    // Some DOSes (DOSBox's) hand a typed Ctrl-C to the program as this
+    // byte, and call no handler: it is raised here as DOS raises it.
+    if (c == 0x03 && input_is_console()) asm volatile("int $0x23" ::: "memory");
     // Ctrl-Z ends the input, typed or at the end of a text file.
     if (c == 0x1A) {
       input_ended = true;
@@ -160,15 +174,20 @@ int read_char() {
   return -1;
 }
 
-// The typed line came whole; what follows the choice in a redirected file
-// is not read.
+// What follows the choice in a redirected file is not read. A typed line
+// may come in pieces (DOSBox hands out one as long as the buffer without
+// waiting for Enter): the rest of it is read and dropped, so that the shell
+// does not run it.
 void drop_rest_of_line() {
+  if (input_is_console() && !input_ended)
+    while (line_length > 0 && line[line_length - 1] != '\n' && read_piece()) {
+    }
   line_length = line_next = 0;
 }
 
 void drop_typed_input() {
   line_length = line_next = 0;
-  if (is_console(0, 0x01)) dos_call(0x0C00);  // keys typed ahead go too
+  if (input_is_console()) dos_call(0x0C00);  // keys typed ahead go too
 }
 
 // DOS has no windows.

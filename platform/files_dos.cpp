@@ -9,7 +9,12 @@
 // DOS asks the critical-error handler (int 24h) what to do when a disk
 // fails, is write-protected or not ready: it would ask the player "Abort,
 // Retry, Fail?" over the screen. KORVANE's handler answers Fail, so that the
-// call comes back with an error, and keeps the cause for the report. DOS
+// call comes back with an error, and keeps the cause for the report. Where
+// DOS does not allow Fail for the error (bit 3 of AH clear), it would take
+// Fail for Abort and end the program with no word: the handler says so
+// itself, through the one kind of call DOS allows there, and answers Abort.
+// Never Ignore, with which DOS goes on as if the disk had done what it did
+// not. The run's order leaves every moment one the next run puts right. DOS
 // puts its own handler back when the program ends.
 extern "C" {
 volatile std::uint16_t korvane_critical_error;  // DI on entry: the cause in its low byte
@@ -22,8 +27,23 @@ asm(R"(
 korvane_on_critical_error:
   movw %di, %cs:korvane_critical_error
   movb $1, %cs:korvane_critical_seen
+  testb $0x08, %ah
+  jz 1f
   movb $3, %al
   iret
+1:
+  pushw %ds
+  pushw %cs
+  popw %ds
+  movw $2f, %dx
+  movb $0x09, %ah
+  int $0x21
+  popw %ds
+  movb $2, %al
+  iret
+2:
+  .ascii "\r\nThe disk failed, and KORVANE can do nothing more in this run. Run it again:\r\n"
+  .ascii "it puts the folder right.\r\n$"
   .code16gcc
 )");
 
@@ -67,10 +87,20 @@ constexpr sys_error errors[] = {
 };
 static_assert(maps_every_system_reason(errors), "every reason from the system has its errors");
 
+// A write-protected disk stays so for the run: no file on it is opened for
+// writing again (each failed close of one keeps its entry in DOS's table of
+// open files, and a few of them exhaust it). A drive that has refused a
+// write is read-only too for a rename it refuses.
+bool drive_protected = false;
+bool writes_refused = false;
+
 // Once, not inlined into every call: the program must fit its 64 KiB.
 [[gnu::noinline]] file_status status_of(std::uint16_t error) {
-  if (korvane_critical_seen) return status_of_critical(korvane_critical_error);
-  return status_in(errors, error);
+  file_status status =
+      korvane_critical_seen ? status_of_critical(korvane_critical_error) : status_in(errors, error);
+  if (status == file_status::read_only && (korvane_critical_seen || error == 0x13))
+    drive_protected = writes_refused = true;
+  return status;
 }
 
 // One call to DOS, with the critical-error handler's answer made known.
@@ -104,9 +134,7 @@ file_status close_handle(std::uint16_t handle) {
   return done(call(r));
 }
 
-// Whether the file opens for reading alone. A file that DOSBox's host, or a
-// network drive, will not let the program write, without DOS's read-only
-// mark, is read-only to the program all the same.
+// Whether the file opens for reading alone.
 bool can_read(const char* name) {
   dos_registers r;
   r.ax = 0x3D40;  // read, denying others nothing
@@ -117,17 +145,16 @@ bool can_read(const char* name) {
   return true;
 }
 
-// The reason of a failed call on `name`. DOS says "access denied" of a
+// The reason of a failed delete of `name`. DOS says "access denied" of a
 // folder, of a file with the read-only mark and of a refused right alike:
-// the entry's attributes tell them apart, and for a file to be opened
-// (`opening`), whether it opens for reading alone.
-file_status refused(const dos_registers& r, const char* name, bool opening) {
+// the entry's attributes tell them apart.
+file_status refused(const dos_registers& r, const char* name) {
   file_status status = status_of(r.ax);  // before another call forgets a critical error
   std::uint16_t attrs;
   if (r.ax != 0x05 || korvane_critical_seen || attributes(name, attrs) != file_status::ok)
     return status;
   if (attrs & attribute_folder) return file_status::not_a_file;
-  if (attrs & attribute_read_only || (opening && can_read(name))) return file_status::read_only;
+  if (attrs & attribute_read_only) return file_status::read_only;
   return status;
 }
 
@@ -177,7 +204,9 @@ file_status sys_list_dir(sys_handle, void (*each)(void* context, const char* nam
   r = call(r);
   // An empty folder has nothing to find; after the first, only the end of
   // the listing ends it, and any other failure is one.
-  if (r.carry && (r.ax == 0x02 || r.ax == no_more_files)) return file_status::ok;
+  // A disk that failed ends the search the same way, after the critical error.
+  if (r.carry && !korvane_critical_seen && (r.ax == 0x02 || r.ax == no_more_files))
+    return file_status::ok;
   while (!r.carry) {
     found.name[12] = '\0';
     each(context, found.name);
@@ -212,10 +241,12 @@ file_status dos_rename(const char* from, const char* to) {
   r = call(r);
   if (!r.carry) return file_status::ok;
   file_status status = status_of(r.ax);
-  // DOS answers "access denied" for a new name that is taken.
+  if (r.ax != 0x05 || korvane_critical_seen) return status;
+  // DOS answers "access denied" for a new name that is taken, and on a drive
+  // that takes no writes.
   std::uint16_t attrs;
-  if (r.ax == 0x05 && attributes(to, attrs) == file_status::ok) return file_status::taken;
-  return status;
+  if (attributes(to, attrs) == file_status::ok) return file_status::taken;
+  return writes_refused ? file_status::read_only : status;
 }
 
 }  // namespace
@@ -239,7 +270,7 @@ file_status sys_remove(sys_handle, const char* name) {
   r.ax = 0x4100;
   r.dx = near_offset(name);
   r = call(r);
-  return r.carry ? refused(r, name, false) : file_status::ok;
+  return r.carry ? refused(r, name) : file_status::ok;
 }
 
 // No links on DOS: two names are two files.
@@ -259,13 +290,31 @@ file_status sys_claim(sys_handle, const char*, bool, sys_handle& claim) {
 
 void sys_release(sys_handle) {}
 
+// The entry is looked at first: DOS's read-only mark is KORVANE's own rule
+// (some drives of emulators write such a file all the same), and a file that
+// is there and will not open has been refused, whatever DOS calls it.
 file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   file = no_handle;
+  std::uint16_t attrs;
+  file_status status = attributes(name, attrs);
+  if (status != file_status::ok) return status;
+  if (attrs & attribute_folder) return file_status::not_a_file;
+  if (attrs & attribute_read_only || drive_protected) return file_status::read_only;
   dos_registers r;
   r.ax = 0x3D42;  // read and write, denying others nothing; never creates
   r.dx = near_offset(name);
   r = call(r);
-  if (r.carry) return refused(r, name, true);
+  if (r.carry) {
+    status = status_of(r.ax);
+    if (korvane_critical_seen) return status;
+    // A file that DOSBox's host, or a network drive, will not let the
+    // program write is read-only to it; one it may not even read is refused.
+    if (can_read(name)) {
+      writes_refused = true;
+      return file_status::read_only;
+    }
+    return status == file_status::not_found ? file_status::not_permitted : status;
+  }
   std::uint16_t handle = r.ax;
   // A device (CON, NUL and the like answer to any extension) is no file.
   dos_registers info;
@@ -273,7 +322,7 @@ file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   info.bx = handle;
   info = call(info);
   if (info.carry || (info.dx & 0x80)) {
-    file_status status = info.carry ? status_of(info.ax) : file_status::not_a_file;
+    status = info.carry ? status_of(info.ax) : file_status::not_a_file;
     close_handle(handle);
     return status;
   }
@@ -294,18 +343,43 @@ file_status seek(sys_handle file, long offset) {
 
 }  // namespace
 
-file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count) {
-  file_status status = seek(file, offset);
-  if (status != file_status::ok) return status;
+namespace {
+
+file_status write(sys_handle file, const unsigned char* bytes, std::uint16_t count) {
   dos_registers r;
   r.ax = 0x4000;
   r.bx = static_cast<std::uint16_t>(file);
-  r.cx = static_cast<std::uint16_t>(count);
+  r.cx = count;
   r.dx = near_offset(bytes);
   r = call(r);
   if (r.carry) return status_of(r.ax);
   // DOS writes less than asked only when the disk is full.
   return r.ax == r.cx ? file_status::ok : file_status::no_space;
+}
+
+const unsigned char zeros[32] = {};
+
+}  // namespace
+
+// DOS leaves in a gap that a write past the end opens whatever the disk
+// held there, other files' old data among it: the gap is written as zeros
+// first, as the other systems give it.
+file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count) {
+  dos_registers r;
+  r.ax = 0x4202;  // to the end, for the file's size
+  r.bx = static_cast<std::uint16_t>(file);
+  r = call(r);
+  if (r.carry) return status_of(r.ax);
+  long size = static_cast<long>((static_cast<unsigned long>(r.dx) << 16) | r.ax);
+  file_status status = file_status::ok;
+  for (; status == file_status::ok && size < offset; size += sizeof zeros) {
+    long gap = offset - size;
+    status = write(file, zeros,
+                   static_cast<std::uint16_t>(gap < long{sizeof zeros} ? gap : long{sizeof zeros}));
+  }
+  if (status == file_status::ok) status = seek(file, offset);
+  if (status == file_status::ok) status = write(file, bytes, static_cast<std::uint16_t>(count));
+  return status;
 }
 
 file_status sys_read_at(sys_handle file, long offset, unsigned char& byte) {

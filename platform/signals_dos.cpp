@@ -41,7 +41,30 @@ void hold_interrupts() {
   korvane_interrupts_held = 1;
 }
 
+namespace {
+
+// The next key the BIOS holds for the program, taken (its scan code in the
+// high byte); -1 when none.
+long take_key() {
+  std::uint16_t key = 0x0100;  // is there a key?
+  std::uint8_t none;
+  asm volatile("int $0x16\n\tsetz %[none]" : "+a"(key), [none] "=qm"(none) : : "cc");
+  if (none) return -1;
+  key = 0;  // take it
+  asm volatile("int $0x16" : "+a"(key) : : "cc");
+  return key;
+}
+
+}  // namespace
+
+// A Ctrl-C or Ctrl-Break typed during the file steps that DOS left in the
+// keyboard's buffer as a key (DOSBox does) counts as one the handler noted; the keys
+// typed meanwhile go, as they do after the choice, and leave nothing for the
+// prompt.
 void release_interrupts() {
   korvane_interrupts_held = 0;
+  // Ctrl-C is ASCII 03h; Ctrl-Break, the word 0.
+  for (long key; (key = take_key()) >= 0;)
+    if ((key & 0xFF) == 0x03 || key == 0) korvane_interrupted = 1;
   if (korvane_interrupted) dos_call(0x4C03);
 }
