@@ -1,7 +1,9 @@
 // KORVANE.COM in DOSBox against the Linux program: the same start state and
 // the same keys end with the same files and names (ignoring letter case, as
 // DOS spells them in upper case), the same exit status and the same screen,
-// cell for cell, with the cursor where the Linux program leaves it.
+// cell for cell, with the cursor where the Linux program leaves it, and
+// every cell in the colours the screen had when it started (painted so by
+// PAINT.COM, not the default).
 //
 // DOSBox reads a mounted folder's names once, so every case is laid out
 // before it starts, and one DOSBox runs them all from a batch file: each in
@@ -11,7 +13,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <gtest/gtest.h>
 
@@ -24,75 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "dos_screen.h"
 #include "program.h"
 #include "standin.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct screen {
-  std::vector<std::string> rows;  // 25 of 80 characters
-  int column = 0, row = 0;        // the cursor, 1-based
-};
-
-std::ostream& operator<<(std::ostream& out, const screen& s) {
-  for (const std::string& r : s.rows) out << "|" << r << "|\n";
-  return out << "cursor " << s.column << " " << s.row << "\n";
-}
-
-bool operator==(const screen& a, const screen& b) {
-  return a.rows == b.rows && a.column == b.column && a.row == b.row;
-}
-
-// The Linux program's output as a terminal shows it (which turns "\n" into CR LF).
-screen rendered(const std::string& output) {
-  VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 0);
-  VTermScreen* vs = vterm_obtain_screen(vt);
-  vterm_screen_reset(vs, 1);
-  std::string bytes;
-  for (char c : output) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  vterm_input_write(vt, bytes.data(), bytes.size());
-  screen s;
-  for (int r = 0; r < 25; ++r) {
-    std::string row;
-    for (int c = 0; c < 80; ++c) {
-      VTermScreenCell cell;
-      vterm_screen_get_cell(vs, VTermPos{r, c}, &cell);
-      row += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
-    }
-    s.rows.push_back(row);
-  }
-  VTermPos cursor;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-  s.column = cursor.col + 1;
-  s.row = cursor.row + 1;
-  vterm_free(vt);
-  return s;
-}
-
-// What SCRDUMP.COM wrote: 25 rows with CR LF, then "cursor COLUMN ROW".
-screen dumped(const std::string& text) {
-  screen s;
-  size_t at = 0;
-  for (int r = 0; r < 25 && at + 80 <= text.size(); ++r, at += 82)
-    s.rows.push_back(text.substr(at, 80));
-  std::sscanf(text.c_str() + std::min(at, text.size()), "cursor %d %d", &s.column, &s.row);
-  return s;
-}
-
-std::string crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 struct dos_case {
   std::string what;
@@ -105,22 +44,16 @@ struct dos_result {
   screen shown;
 };
 
-// A name of DOS's 8.3 kind for case `i` with the prefix letter `kind`.
-std::string short_name(char kind, size_t i) {
-  std::string digits = std::to_string(i);
-  return std::string(1, kind) + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') +
-         digits;
-}
-
 // The folder that DOSBox mounts as C:, which an ordinary user can reach.
 using dos_root = shared_temp_dir;
 
 // Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C: and
-// KORVANE.COM and SCRDUMP.COM in it; as "nobody" when `ordinary_user`.
+// KORVANE.COM, SCRDUMP.COM and PAINT.COM in it; as "nobody" when `ordinary_user`.
 void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_user = false) {
   fs::copy_file(KORVANE_DOS_COM, root / "KORVANE.COM", fs::copy_options::overwrite_existing);
   fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root / "SCRDUMP.COM",
                 fs::copy_options::overwrite_existing);
+  fs::copy_file(KORVANE_DOS_PAINT, root / "PAINT.COM", fs::copy_options::overwrite_existing);
   write_file(root / "RUN.BAT", crlf("@ECHO OFF\n" + batch));
   write_file(root / "dosbox.conf",
              "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
@@ -145,26 +78,12 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
-// The lines of a batch file that write the ERRORLEVEL (0 to 4) of the
-// program before them to `file`; `tag` makes their labels the batch's own.
-std::string errorlevel_to(const std::string& file, const std::string& tag) {
-  std::string lines;
-  // DOSBox makes a redirection's file even where its IF is false: one GOTO for each.
-  for (int level = 4; level >= 0; --level)
-    lines += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "_" +
-             tag + "\n";
-  for (int level = 4; level >= 0; --level)
-    lines += ":L" + std::to_string(level) + "_" + tag + "\nECHO " + std::to_string(level) + " >" +
-             file + "\nGOTO E_" + tag + "\n";
-  return lines + ":E_" + tag + "\n";
-}
-
-// The lines of RUN.BAT that run KORVANE in C:\Gnnn with the keys of
+// The lines of RUN.BAT that paint the screen and run KORVANE in C:\Gnnn with the keys of
 // C:\Knnn.TXT, and write its ERRORLEVEL to C:\Rnnn.TXT and its screen to
 // C:\Snnn.TXT.
 std::string run_case(size_t i) {
   std::string k = short_name('K', i), r = short_name('R', i), s = short_name('S', i);
-  return "CD \\" + short_name('G', i) + "\nC:\\KORVANE.COM < C:\\" + k + ".TXT\n" +
+  return "C:\\PAINT.COM\nCD \\" + short_name('G', i) + "\nC:\\KORVANE.COM < C:\\" + k + ".TXT\n" +
          errorlevel_to("C:\\" + r + ".TXT", std::to_string(i)) + "C:\\SCRDUMP.COM C:\\" + s +
          ".TXT\n";
 }
@@ -211,6 +130,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user =
     EXPECT_EQ(folded(dos / short_name('G', i)), folded(linux_root / short_name('G', i)));
     screen expected = rendered(on_linux[i].output);
     EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
+    EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
     if (also) also(i, on_dos);
   }
 }

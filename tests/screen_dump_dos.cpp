@@ -1,7 +1,9 @@
 // SCRDUMP FILE: writes the text screen, as it stands in video memory at
 // B800:0000, and the cursor to FILE: 25 rows of 80 characters, each with
-// CR LF, then "cursor COLUMN ROW" (1-based). Run after KORVANE by the
-// DOSBox tests, it writes nothing to the screen.
+// CR LF, then "cursor COLUMN ROW" (1-based) with CR LF, then the 25 rows of
+// the cells' colour bytes, each with CR LF. Run after KORVANE by the DOS
+// tests, it writes nothing to the screen, and it writes DOS's buffers to
+// the disks before it ends, so that the test may take them at once.
 #include <cstdint>
 #include <initializer_list>
 
@@ -9,14 +11,15 @@
 
 namespace {
 
-char out[25 * 82 + 32];
+char out[2 * 25 * 82 + 32];
 
-char cell(int index) {
+// The byte at `offset` of video memory: a cell's character, its colours after it.
+char video(int offset) {
   char c;
   asm volatile(
       "pushw %%fs\n\tmovw $0xb800, %%ax\n\tmovw %%ax, %%fs\n\tmovb %%fs:(%%bx), %%al\n\tpopw %%fs"
       : "=a"(c)
-      : "b"(static_cast<std::uint16_t>(index * 2)));
+      : "b"(static_cast<std::uint16_t>(offset)));
   return c;
 }
 
@@ -32,11 +35,14 @@ int main() {
     if (*p == ' ' || *p == '\r') *p = '\0';
 
   int n = 0;
-  for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) out[n++] = cell(row * 80 + column);
-    out[n++] = '\r';
-    out[n++] = '\n';
-  }
+  auto rows = [&](int part) {
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) out[n++] = video((row * 80 + column) * 2 + part);
+      out[n++] = '\r';
+      out[n++] = '\n';
+    }
+  };
+  rows(0);
   dos_registers r;
   r.ax = 0x0300;
   int_10(r);
@@ -49,6 +55,7 @@ int main() {
     out[n++] = value == column ? ' ' : '\r';
   }
   out[n++] = '\n';
+  rows(1);
 
   r = dos_registers{};
   r.ax = 0x3C00;  // create, or truncate
@@ -66,5 +73,6 @@ int main() {
   r.ax = 0x3E00;
   r.bx = handle;
   int_21(r);
+  dos_call(0x0D00);  // every buffer to its disk
   return 0;
 }

@@ -1,0 +1,37 @@
+// PAINT [XX]: blanks the screen in the colours XX (two hex digits; 1E,
+// yellow on blue, without them) and puts the cursor at the top left, so
+// that a test can see that KORVANE keeps the colours it finds.
+#include <cstdint>
+
+#include "platform/dos_calls.h"
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  // The command tail, after its length at 80h of the PSP.
+  const char* tail = reinterpret_cast<const char*>(0x81);
+  int length = *reinterpret_cast<const unsigned char*>(0x80);
+  int at = 0;
+  while (at < length && tail[at] == ' ') ++at;
+  std::uint8_t colours = 0x1E;
+  if (at + 1 < length && hex_digit(tail[at]) >= 0 && hex_digit(tail[at + 1]) >= 0)
+    colours = static_cast<std::uint8_t>(hex_digit(tail[at]) * 16 + hex_digit(tail[at + 1]));
+  dos_registers r;
+  r.ax = 0x0600;  // scroll the whole screen up: blank it
+  r.bx = static_cast<std::uint16_t>(colours << 8);
+  r.dx = 0x184F;
+  int_10(r);
+  r = dos_registers{};
+  r.ax = 0x0200;
+  int_10(r);
+  return 0;
+}
