@@ -1,0 +1,556 @@
+// KORVANE.COM on a real DOS kernel: the FreeDOS boot floppy that
+// KORVANE_FREEDOS_IMAGE names, booted in QEMU, with the game's folders on a
+// second floppy (B:). What the tests take from the guest: COM1, where the
+// batch files say how far they got, and the floppies' files, read with
+// mtools once QEMU has ended; the monitor (QMP) reads the text screen and
+// types keys. Unlike DOSBox, the kernel raises critical errors: a floppy
+// write-protected or taken out, and it keeps its own FAT, free clusters
+// holding what was there before.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dos_screen.h"
+#include "program.h"
+#include "standin.h"
+#include "terminal.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Runs `argv` (looked for on the PATH) and waits; true when it ended with 0.
+bool run(const std::vector<std::string>& argv, const std::string& log = "/dev/null") {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void must(const std::vector<std::string>& argv) {
+  if (!run(argv)) throw std::runtime_error("failed: " + argv[0] + " " + argv.back());
+}
+
+// The bytes free on the floppy at `image`, as mdir says ("1 457 664 bytes free").
+long free_bytes(const std::string& image, const std::string& scratch) {
+  std::string listing = scratch + "/mdir.txt";
+  fs::remove(listing);
+  must({"sh", "-c", "mdir -i '" + image + "' :: >'" + listing + "'"});
+  std::string text = read_file(listing);
+  size_t end = text.find("bytes free");
+  if (end == std::string::npos) throw std::runtime_error("mdir told no free space: " + text);
+  size_t start = text.rfind('\n', end);
+  std::string digits;
+  for (size_t i = start == std::string::npos ? 0 : start; i < end; ++i)
+    if (std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
+  return std::stol(digits);
+}
+
+// Fills the floppy's free space with a file `name` of the byte `fill`.
+void fill_floppy(const std::string& image, const std::string& name, char fill,
+                 const std::string& scratch) {
+  std::string junk = scratch + "/" + name;
+  write_file(junk, std::string(static_cast<size_t>(free_bytes(image, scratch)), fill));
+  must({"mcopy", "-i", image, junk, "::" + name});
+  fs::remove(junk);
+}
+
+// A blank 1.44 MB floppy at `image` whose free clusters hold the byte 0xA5,
+// as a floppy's do after files were deleted, holding what `dir` holds.
+void make_floppy(const std::string& image, const std::string& dir, const std::string& scratch) {
+  fs::remove(image);
+  must({"mkfs.fat", "-C", image, "1440"});
+  fill_floppy(image, "JUNK.BIN", '\xA5', scratch);
+  must({"mdel", "-i", image, "::JUNK.BIN"});
+  for (const auto& entry : fs::directory_iterator(dir))
+    must({"mcopy", "-s", "-i", image, entry.path().string(), "::"});
+}
+
+// Copies the folder `name` of the floppy at `image` out to `to`.
+void copy_out(const std::string& image, const std::string& name, const std::string& to) {
+  fs::create_directories(to);
+  must({"mcopy", "-s", "-n", "-i", image, "::" + name + "/*", to});
+}
+
+// The file `name` of the floppy, or "(none)".
+std::string file_on(const std::string& image, const std::string& name, const std::string& scratch) {
+  std::string out = scratch + "/taken-" + name;
+  fs::remove(out);
+  if (!run({"mcopy", "-n", "-i", image, "::" + name, out})) return "(none)";
+  return read_file(out);
+}
+
+// A PC in QEMU booted from a copy of the FreeDOS floppy, with AUTOEXEC.BAT
+// running `batch` and the test's DOS programs on A:, and `game` as B:.
+class freedos_pc {
+ public:
+  freedos_pc(const std::string& dir, const std::string& batch, const std::string& game,
+             bool write_protected = false) {
+    boot_ = dir + "/boot.img";
+    fs::copy_file(KORVANE_FREEDOS_IMAGE, boot_, fs::copy_options::overwrite_existing);
+    fs::permissions(boot_, fs::perms::owner_read | fs::perms::owner_write);
+    write_file(dir + "/AUTOEXEC.BAT", crlf("@ECHO OFF\n" + batch + "ECHO DONE >COM1\n"));
+    for (const auto& [from, to] :
+         std::map<std::string, std::string>{{dir + "/AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+                                            {KORVANE_DOS_COM, "KORVANE.COM"},
+                                            {KORVANE_DOS_SCREEN_DUMP, "SCRDUMP.COM"},
+                                            {KORVANE_DOS_PAINT, "PAINT.COM"}})
+      must({"mcopy", "-o", "-i", boot_, from, "::" + to});
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".TXT")
+        must({"mcopy", "-o", "-i", boot_, entry.path().string(), "::"});
+    std::string socket_path = dir + "/qmp.sock";
+    com1_ = dir + "/com1.txt";
+    std::vector<std::string> argv = {
+        "timeout",
+        "170",
+        "qemu-system-i386",
+        "-display",
+        "none",
+        "-m",
+        "16",
+        "-drive",
+        "file=" + boot_ + ",if=floppy,index=0,format=raw",
+        "-drive",
+        "file=" + game + ",if=floppy,index=1,format=raw" + (write_protected ? ",readonly=on" : ""),
+        "-boot",
+        "a",
+        "-serial",
+        "file:" + com1_,
+        "-qmp",
+        "unix:" + socket_path + ",server,nowait"};
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string log = dir + "/qemu.log";
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    int failed = posix_spawnp(&pid_, "timeout", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) throw std::runtime_error("qemu-system-i386 could not be started");
+    auto deadline = clock_type::now() + std::chrono::seconds(20);
+    while (monitor_ < 0) {
+      int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+      if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        monitor_ = s;
+        break;
+      }
+      close(s);
+      if (clock_type::now() > deadline) throw std::runtime_error("QEMU's monitor never came up");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    reply();  // the greeting
+    send(R"({"execute":"qmp_capabilities"})");
+    reply();
+  }
+
+  ~freedos_pc() {
+    if (monitor_ >= 0) close(monitor_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  freedos_pc(const freedos_pc&) = delete;
+  freedos_pc& operator=(const freedos_pc&) = delete;
+
+  std::string com1() const {
+    std::error_code error;
+    return fs::exists(com1_, error) ? read_file(com1_) : "";
+  }
+
+  // Waits up to `seconds` for COM1 to hold `text`.
+  bool wait_com1(const std::string& text, int seconds = 120) {
+    return wait([&] { return com1().find(text) != std::string::npos; }, seconds);
+  }
+
+  bool wait(const std::function<bool()>& done, int seconds) {
+    auto deadline = clock_type::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (clock_type::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  // A command of QEMU's human monitor, and what it printed.
+  std::string monitor(const std::string& command) {
+    std::string escaped;
+    for (char c : command) {
+      if (c == '"' || c == '\\') escaped += '\\';
+      escaped += c;
+    }
+    send(R"({"execute":"human-monitor-command","arguments":{"command-line":")" + escaped + "\"}}");
+    return reply();
+  }
+
+  // The text screen, its colours and the cursor, from video memory.
+  screen shown() {
+    std::vector<unsigned> words = memory_words(monitor("xp /2000hx 0xb8000"));
+    std::vector<unsigned> cursor = memory_words(monitor("xp /1hx 0x450"));
+    screen s;
+    if (words.size() != 2000 || cursor.size() != 1) return s;
+    for (int r = 0; r < 25; ++r) {
+      std::string row;
+      for (int c = 0; c < 80; ++c) row += static_cast<char>(words[r * 80 + c] & 0xFF);
+      s.rows.push_back(row);
+    }
+    for (unsigned w : words) s.colours.push_back(static_cast<std::uint8_t>(w >> 8));
+    s.column = static_cast<int>(cursor[0] & 0xFF) + 1;
+    s.row = static_cast<int>(cursor[0] >> 8) + 1;
+    return s;
+  }
+
+  // Types `keys`: characters, "\n" for Enter, "\b" for Backspace, "\3" for Ctrl-C.
+  void type(const std::string& keys) {
+    for (char c : keys) {
+      std::string key = c == '\n'   ? "ret"
+                        : c == '\b' ? "backspace"
+                        : c == '\3' ? "ctrl-c"
+                        : c == ' '  ? "spc"
+                                    : std::string(1, c);
+      monitor("sendkey " + key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+  }
+
+  void eject_game() { monitor("eject -f floppy1"); }
+
+  // Ends the guest once the batch is done; false if it never was.
+  bool finish(int seconds = 150) {
+    bool done = wait_com1("DONE", seconds);
+    send(R"({"execute":"quit"})");
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return done;
+  }
+
+ private:
+  void send(const std::string& json) {
+    std::string line = json + "\n";
+    if (write(monitor_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      throw std::runtime_error("QEMU's monitor went away");
+  }
+
+  // The next answer (not an event): its "return" string unescaped, or "".
+  std::string reply() {
+    for (;;) {
+      std::string line;
+      for (char c; line.empty() || line.back() != '\n';) {
+        if (read(monitor_, &c, 1) != 1) throw std::runtime_error("QEMU's monitor went away");
+        line += c;
+      }
+      if (line.find("\"event\"") != std::string::npos) continue;
+      size_t at = line.find("\"return\": \"");
+      if (at == std::string::npos) return "";
+      std::string text;
+      for (size_t i = at + 11; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          char e = line[++i];
+          text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        } else {
+          text += line[i];
+        }
+      }
+      return text;
+    }
+  }
+
+  // The words of an "xp" dump: each "0x" number after an address's colon.
+  static std::vector<unsigned> memory_words(const std::string& dump) {
+    std::vector<unsigned> words;
+    size_t line = 0;
+    while (line < dump.size()) {
+      size_t end = dump.find('\n', line);
+      if (end == std::string::npos) end = dump.size();
+      size_t colon = dump.find(':', line);
+      for (size_t at = dump.find("0x", colon); colon < end && at < end;
+           at = dump.find("0x", at + 2))
+        words.push_back(static_cast<unsigned>(std::stoul(dump.substr(at + 2, 4), nullptr, 16)));
+      line = end + 1;
+    }
+    return words;
+  }
+
+  std::string boot_, com1_;
+  pid_t pid_ = -1;
+  int monitor_ = -1;
+};
+
+struct dos_case {
+  std::string what;
+  std::function<void(const std::string&)> make;  // lays out the game's folder
+  std::string keys;                              // "\b" Backspace, "\3" Ctrl-C when typed
+};
+
+// The lines of AUTOEXEC.BAT that paint the screen and run KORVANE in
+// B:\Gnnn, with the keys of A:\Knnn.TXT (or typed, once COM1 says "READY
+// nnn"), and write its ERRORLEVEL to A:\Rnnn.TXT and its screen to A:\Snnn.TXT.
+std::string run_case(size_t i, bool typed) {
+  std::string n = short_name('G', i).substr(1);
+  std::string lines = "A:\\PAINT.COM\nB:\nCD \\G" + n + "\n";
+  if (typed)
+    lines += "ECHO READY " + n + " >COM1\nA:\\KORVANE.COM\n";
+  else
+    lines += "A:\\KORVANE.COM < A:\\K" + n + ".TXT\n";
+  return lines + errorlevel_to("A:\\R" + n + ".TXT", n) + "A:\\SCRDUMP.COM A:\\S" + n +
+         ".TXT\nA:\nCD \\\n";
+}
+
+struct dos_result {
+  int status = -1;
+  screen shown;
+};
+
+// What case `i` left on the boot floppy: its ERRORLEVEL and its screen.
+dos_result result_of(const std::string& boot, size_t i, const std::string& scratch) {
+  dos_result result;
+  std::string r = file_on(boot, short_name('R', i) + ".TXT", scratch);
+  if (r != "(none)") result.status = std::stoi(r);
+  std::string s = file_on(boot, short_name('S', i) + ".TXT", scratch);
+  if (s != "(none)") result.shown = dumped(s);
+  return result;
+}
+
+// The menu is drawn and KORVANE waits for the choice on row 16.
+bool menu_up(freedos_pc& pc) {
+  screen s = pc.shown();
+  return s.rows.size() == 25 && s.rows[5].find("KORVANE") != std::string::npos &&
+         s.rows[13].find("3)") != std::string::npos && s.row == 16 && s.column == 20;
+}
+
+// Typed keys as lines, each ended by Enter, and Ctrl-C on its own.
+std::vector<std::string> typed_lines(const std::string& keys) {
+  std::vector<std::string> lines(1);
+  for (char c : keys) {
+    if (c == '\3') {
+      if (!lines.back().empty()) lines.emplace_back();
+      lines.back() = "\3";
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() += c;
+    if (c == '\n') lines.emplace_back();
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// Runs every case on Linux (keys piped, or typed into a terminal) and on
+// FreeDOS (keys from a file, or typed into the PC), and compares files,
+// ERRORLEVEL, screen and colours; `also` looks further at each.
+void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
+                        const std::function<void(size_t, const dos_result&)>& also = nullptr) {
+  temp_dir linux_root, work;
+  std::string floppy_dir = work / "floppy";
+  fs::create_directories(floppy_dir);
+  std::string batch;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string g = short_name('G', i);
+    cases[i].make(linux_root / g);
+    fs::copy(linux_root / g, floppy_dir + "/" + g, fs::copy_options::recursive);
+    if (!typed) write_file(work / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
+    batch += run_case(i, typed);
+  }
+  struct linux_run {
+    int status;
+    screen shown;
+  };
+  std::vector<linux_run> on_linux;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::string dir = linux_root / short_name('G', i);
+    if (!typed) {
+      run_result r = run_program(KORVANE_BINARY, dir, cases[i].keys);
+      on_linux.push_back({r.status, rendered(r.output)});
+      continue;
+    }
+    terminal_session t({KORVANE_BINARY}, dir);
+    EXPECT_TRUE(t.wait_for([&] { return t.waiting_for_key(); }));
+    // A line at a time, each once the program waits for it again.
+    std::vector<std::string> lines = typed_lines(cases[i].keys);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (lines[l] == "\3") {
+        t.interrupt();
+        break;
+      }
+      std::string keys;
+      for (char c : lines[l]) keys += c == '\b' ? '\x7f' : c;
+      t.type(keys);
+      if (l + 1 < lines.size()) {
+        EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
+      }
+    }
+    int status = t.wait_exit();
+    // SIGINT's status is ERRORLEVEL 3 on DOS.
+    if (status == 128 + SIGINT) status = 3;
+    screen s;
+    for (int r = 1; r <= 25; ++r) s.rows.push_back(t.row(r));
+    s.column = t.cursor_column();
+    s.row = t.cursor_row();
+    on_linux.push_back({status, s});
+  }
+
+  std::string game = work / "game.img";
+  make_floppy(game, floppy_dir, work.path);
+  {
+    freedos_pc pc(work.path, batch, game);
+    if (typed) {
+      for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        std::string n = short_name('G', i).substr(1);
+        ASSERT_TRUE(pc.wait_com1("READY " + n)) << pc.com1();
+        ASSERT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
+        std::vector<std::string> lines = typed_lines(cases[i].keys);
+        for (size_t l = 0; l < lines.size(); ++l) {
+          pc.type(lines[l]);
+          if (l + 1 < lines.size()) {
+            ASSERT_TRUE(pc.wait(
+                [&] {
+                  screen s = pc.shown();
+                  return s.rows.size() == 25 && s.rows[19].find("INVALID") != std::string::npos &&
+                         menu_up(pc);
+                },
+                30))
+                << pc.shown();
+          }
+        }
+      }
+    }
+    ASSERT_TRUE(pc.finish()) << "COM1: " << pc.com1();
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what + " (" + short_name('G', i) + ")");
+    dos_result on_dos = result_of(work / "boot.img", i, work.path);
+    std::string left = work / ("left-" + short_name('G', i));
+    copy_out(game, short_name('G', i), left);
+    EXPECT_EQ(on_dos.status, on_linux[i].status);
+    EXPECT_EQ(folded(left), folded(linux_root / short_name('G', i)));
+    bool interrupted = cases[i].keys.find('\3') != std::string::npos;
+    // DOS and the terminal each echo a Ctrl-C their own way.
+    if (!interrupted) {
+      EXPECT_EQ(on_dos.shown, on_linux[i].shown) << "DOS:\n"
+                                                 << on_dos.shown << "Linux:\n"
+                                                 << on_linux[i].shown;
+      EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
+    }
+    if (also) also(i, on_dos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void standin(const std::string& dir) {
+  make_standin(dir, {});
+}
+
+// A stand-in whose load file `name` holds only its first `keep` bytes.
+std::function<void(const std::string&)> short_load_file(const std::string& name, size_t keep) {
+  return [=](const std::string& d) {
+    make_standin(d, {});
+    write_file(d + "/" + name, read_file(d + "/" + name).substr(0, keep));
+  };
+}
+
+TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
+  std::vector<dos_case> cases = {
+      {"a valid choice", standin, "2\n"},
+      {"an invalid line, then a valid one", standin, "x\n1\n"},
+      {"a missing load file",
+       [](const std::string& d) {
+         make_standin(d, {});
+         fs::remove(d + "/p51.gl");
+       },
+       "3\n"},
+      {"a folder where a load file and a backup go",
+       [](const std::string& d) {
+         make_standin(d, {});
+         fs::remove(d + "/b26.gl");
+         fs::create_directory(d + "/b26.gl");
+         write_file(d + "/roster.ger", "an old saved roster");
+         fs::create_directory(d + "/ger.bak");
+       },
+       "2\n"},
+      {"not the game's directory",
+       [](const std::string& d) {
+         fs::create_directories(d);
+         write_file(d + "/readme.txt", "mine");
+       },
+       "1\n"},
+      {"input ends before a choice", standin, "x\n"},
+      // The floppy's free clusters hold 0xA5: the gaps before and between
+      // the slots must come out as zeros, as on Linux.
+      {"an empty load file", short_load_file("me_109g.gl", 0), "1\n"},
+      {"a load file that ends before its first slot", short_load_file("b26.gl", 5), "2\n"},
+      {"a load file that ends in its second slot", short_load_file("ju_88.gl", 31), "3\n"},
+  };
+  std::mt19937 random(20261226);
+  for (int i = 0; i < 16; ++i) {
+    unsigned seed = static_cast<unsigned>(random());
+    std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
+    cases.push_back({"start " + std::to_string(i) + ", keys " + keys,
+                     [seed](const std::string& d) {
+                       std::mt19937 r(seed);
+                       make_random_start(d, r);
+                     },
+                     keys});
+  }
+  expect_as_on_linux(cases, false);
+}
+
+TEST(FreedosRun, TypedRunsAsOnLinux) {
+  const std::vector<dos_case> cases = {
+      {"a valid choice", standin, "2\n"},
+      {"an invalid line, then a valid one", standin, "x\n1\n"},
+      {"a key taken back with Backspace", standin, "3\b1\n"},
+      {"Ctrl-C before the choice", standin, "\3"},
+  };
+  expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
+    if (cases[i].keys == "\3") {
+      EXPECT_EQ(r.status, 3);
+    }
+  });
+}
+
+}  // namespace
