@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "aircraft/ac_data.h"
 #include "dos_screen.h"
 #include "program.h"
 #include "standin.h"
@@ -551,6 +552,120 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       EXPECT_EQ(r.status, 3);
     }
   });
+}
+
+}  // namespace
+
+namespace {
+
+struct one_run {
+  dos_result result;
+  std::string left;  // the game's folder as the run left it, copied out
+};
+
+// One run of KORVANE in B:\G000 of a floppy laid out by `make` (and then
+// changed by `prepare`): the keys from a file, or, when `at_menu` is given,
+// typed by it once the menu is up.
+one_run run_once(const temp_dir& work, const std::function<void(const std::string&)>& make,
+                 const std::string& keys, bool write_protected,
+                 const std::function<void(freedos_pc&)>& at_menu = nullptr,
+                 const std::function<void(const std::string&)>& prepare = nullptr) {
+  std::string floppy_dir = work / "floppy";
+  fs::create_directories(floppy_dir);
+  make(floppy_dir + "/G000");
+  if (!at_menu) write_file(work / "K000.TXT", crlf(keys));
+  std::string game = work / "game.img";
+  make_floppy(game, floppy_dir, work.path);
+  if (prepare) prepare(game);
+  {
+    freedos_pc pc(work.path, run_case(0, at_menu != nullptr), game, write_protected);
+    if (at_menu) {
+      EXPECT_TRUE(pc.wait_com1("READY 000")) << pc.com1();
+      EXPECT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
+      at_menu(pc);
+    }
+    EXPECT_TRUE(pc.finish()) << "COM1: " << pc.com1();
+  }
+  one_run run;
+  run.result = result_of(work / "boot.img", 0, work.path);
+  run.left = work / "left";
+  copy_out(game, "G000", run.left);
+  return run;
+}
+
+std::string rows_of(const screen& s) {
+  std::string all;
+  for (const std::string& r : s.rows) all += r + "\n";
+  return all;
+}
+
+// Every file the run opens for writing is refused by the kernel (a
+// critical error, answered Fail), and from the first on the whole drive is
+// read-only to the run: every line says so, as on a read-only mount on
+// Linux, and DOS's table of open files does not run out (FILES=20 here).
+TEST(FreedosRun, AWriteProtectedFloppyIsReadOnlyThroughout) {
+  temp_dir work;
+  one_run run = run_once(work, standin, "2\n", true);
+  std::string original = work / "original";
+  make_standin(original, {});
+  EXPECT_EQ(folded(run.left), folded(original)) << "nothing changed";
+  EXPECT_EQ(run.result.status, 1);
+  std::string shown = rows_of(run.result.shown);
+  EXPECT_NE(shown.find(not_updated(static_cast<int>(std::size(ac_records))) + "ME_109G.GL"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("(read-only)"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("could not be changed"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("not permitted"), std::string::npos) << shown;
+  EXPECT_EQ(cells_not_in(run.result.shown, painted), 0);
+
+  temp_dir linux_root;
+  bool skipped = false;
+  run_result on_linux = run_read_only(std::string("'") + KORVANE_BINARY + "'", original, "2\\n",
+                                      linux_root / "left", skipped);
+  if (skipped) GTEST_SKIP() << "no read-only mount here to compare with: it needs root";
+  EXPECT_EQ(run.result.status, on_linux.status);
+  EXPECT_EQ(run.result.shown, rendered(on_linux.output)) << "DOS:\n"
+                                                         << run.result.shown << "Linux:\n"
+                                                         << rendered(on_linux.output);
+}
+
+// The floppy is taken out while the menu waits: the listing meets the
+// critical error (drive not ready) and says so; it is not taken for an
+// empty folder.
+TEST(FreedosRun, AFloppyTakenOutAfterTheMenuIsSaidSo) {
+  temp_dir work;
+  one_run run = run_once(work, standin, "", false, [](freedos_pc& pc) {
+    pc.eject_game();
+    pc.type("1\n");
+  });
+  std::string original = work / "original";
+  make_standin(original, {});
+  EXPECT_EQ(folded(run.left), folded(original)) << "nothing changed";
+  EXPECT_EQ(run.result.status, 1);
+  ASSERT_EQ(run.result.shown.rows.size(), 25u);
+  EXPECT_EQ(run.result.shown.rows[21], at(1, "The game's directory could not be read (I/O error)."))
+      << run.result.shown;
+  EXPECT_EQ(run.result.shown.rows[22].substr(0, 20), "Nothing was changed.");
+}
+
+// A full floppy: a load file that must grow cannot, and says so; the run
+// goes on with the others.
+TEST(FreedosRun, AFullFloppySaysDiskFull) {
+  temp_dir work;
+  one_run run =
+      run_once(work, short_load_file("p51.gl", 0), "3\n", false, nullptr,
+               [&](const std::string& image) { fill_floppy(image, "FULL.BIN", 'F', work.path); });
+  EXPECT_EQ(run.result.status, 1);
+  std::string shown = rows_of(run.result.shown);
+  EXPECT_NE(shown.find(not_updated(1) + "P51.GL (disk full)."), std::string::npos) << shown;
+  temp_dir linux_root;
+  std::string game = linux_root / "game";
+  short_load_file("p51.gl", 0)(game);
+  run_program(KORVANE_BINARY, game, "3\n");
+  auto expected = folded(game);
+  expected.at("p51.gl") = "";
+  EXPECT_EQ(folded(run.left), expected);
 }
 
 }  // namespace
