@@ -4,7 +4,9 @@
 # UndefinedBehaviorSanitizer, with the system's own exclusive rename left out
 # (the POSIX code as it builds beyond Linux), as a Windows program under
 # Wine, with the Windows program's whole runs compared with the Linux one's,
-# as a DOS program in DOSBox, compared the same way, and as a 64-bit ARM
+# as a DOS program in DOSBox, compared the same way, and on the FreeDOS
+# kernel in QEMU when KORVANE_FREEDOS_IMAGE names a FreeDOS boot floppy
+# (it says it skips that otherwise), and as a 64-bit ARM
 # program under qemu-aarch64; last, it makes the release
 # packages (the macOS one among them), installs and runs them, and runs the
 # whole-program tests against the Linux tarball's static program. Compiler
@@ -15,11 +17,13 @@
 #                            formatting where clang-format is installed, the
 #                            Linux build and its tests, and the Windows and
 #                            DOS programs where their cross compilers are,
-#                            with their tests where Wine and DOSBox are; no
+#                            with their tests where Wine and DOSBox are
+#                            (and QEMU, for KORVANE_FREEDOS_IMAGE); no
 #                            sanitizers, no other builds, no packages. It
 #                            says what it skipped.
 # KORVANE_JOBS sets how many jobs build and test at once (all processors by
-# default).
+# default). KORVANE_FREEDOS_IMAGE: the FreeDOS boot floppy that the DOS
+# program's tests boot in QEMU; it is test data, in no package.
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +32,14 @@ quick=false
 jobs=${KORVANE_JOBS:-$(nproc)}
 out=build-check
 mkdir -p "$out"
+freedos_image=""
+if [ -n "${KORVANE_FREEDOS_IMAGE:-}" ]; then
+  if [ ! -f "$KORVANE_FREEDOS_IMAGE" ]; then
+    echo "check.sh: KORVANE_FREEDOS_IMAGE names no file: $KORVANE_FREEDOS_IMAGE" >&2
+    exit 1
+  fi
+  freedos_image=$(realpath "$KORVANE_FREEDOS_IMAGE")
+fi
 
 # The stage under way, named when it fails.
 stage="setting up"
@@ -107,11 +119,19 @@ if $quick; then
     else
       echo "== dos tests skipped: no DOSBox here"
     fi
+    if [ -z "$freedos_image" ]; then
+      echo "== freedos tests skipped: KORVANE_FREEDOS_IMAGE names no FreeDOS boot floppy"
+    elif [ -z "$dos_com" ] || ! command -v qemu-system-i386 >/dev/null || ! command -v mcopy >/dev/null ||
+      ! command -v mkfs.fat >/dev/null; then
+      echo "== freedos tests skipped: they need DOSBox's tests, qemu-system-i386, mtools and mkfs.fat"
+      freedos_image=""
+    fi
   else
     echo "== dos build skipped: no clang++, ld.lld or lib32stdc++-12-dev here"
   fi
   run_variant quick -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
-    -DKORVANE_WINDOWS_EXE="$windows_exe" -DKORVANE_DOS_COM="$dos_com"
+    -DKORVANE_WINDOWS_EXE="$windows_exe" -DKORVANE_DOS_COM="$dos_com" \
+    -DKORVANE_FREEDOS_IMAGE="$freedos_image"
   if [ -n "$windows_exe" ]; then
     begin "windows tests under Wine"
     ctest --test-dir "$out/windows-quick" --output-on-failure
@@ -131,6 +151,12 @@ stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
   g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
+if [ -n "$freedos_image" ]; then
+  # FreeDOS boots in QEMU's PC; its floppies are made and read with mtools.
+  need --no-recommends qemu-system-x86 mtools dosfstools
+else
+  echo "== freedos tests skipped: KORVANE_FREEDOS_IMAGE names no FreeDOS boot floppy"
+fi
 # hardening-check, for the release test, without devscripts' many suggestions;
 # a static qemu-aarch64 for the release test's chroots, without the binfmt
 # tools it suggests; debootstrap for its Debian 11 chroot.
@@ -151,7 +177,8 @@ build_windows windows
 build_dos dos
 
 run_variant plain -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=OFF \
-  -DKORVANE_WINDOWS_EXE="$PWD/$out/windows/korvane.exe" -DKORVANE_DOS_COM="$PWD/$out/dos/korvane.com"
+  -DKORVANE_WINDOWS_EXE="$PWD/$out/windows/korvane.exe" -DKORVANE_DOS_COM="$PWD/$out/dos/korvane.com" \
+  -DKORVANE_FREEDOS_IMAGE="$freedos_image"
 run_variant sanitized -DKORVANE_SANITIZE=ON -DKORVANE_GENERIC_POSIX=OFF -DKORVANE_WINDOWS_EXE= \
   -DKORVANE_DOS_COM=
 run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKORVANE_WINDOWS_EXE= \
