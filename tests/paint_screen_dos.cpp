@@ -1,11 +1,20 @@
 // PAINT [XX]: blanks the screen in the colours XX (two hex digits; 1E,
 // yellow on blue, without them) and puts the cursor at the top left, so
-// that a test can see that KORVANE keeps the colours it finds.
+// that a test can see that KORVANE keeps the colours it finds. It also
+// leaves the memory DOS gave it full of the byte A5h, as a program before
+// KORVANE may: KORVANE, loaded there next, must clear what it uses.
 #include <cstdint>
 
 #include "platform/dos_calls.h"
 
 namespace {
+
+extern "C" char korvane_bss_end[], korvane_stack_top[];
+
+// Every byte of the segment from `from` up to `to`, not the stack in use.
+void dirty(std::uintptr_t from, std::uintptr_t to) {
+  for (std::uintptr_t at = from; at < to; ++at) *reinterpret_cast<volatile char*>(at) = '\xA5';
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -33,5 +42,9 @@ int main() {
   r = dos_registers{};
   r.ax = 0x0200;
   int_10(r);
+  char here;
+  dirty(reinterpret_cast<std::uintptr_t>(korvane_bss_end),
+        reinterpret_cast<std::uintptr_t>(&here) - 256);
+  dirty(reinterpret_cast<std::uintptr_t>(korvane_stack_top), 0xFFF0);
   return 0;
 }
