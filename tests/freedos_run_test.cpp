@@ -241,14 +241,16 @@ class freedos_pc {
     return s;
   }
 
-  // Types `keys`: characters, "\n" for Enter, "\b" for Backspace, "\3" for Ctrl-C.
+  // Types `keys`: characters, "\n" for Enter, "\b" for Backspace, "\3" for
+  // Ctrl-C, "\x1a" for Ctrl-Z.
   void type(const std::string& keys) {
     for (char c : keys) {
-      std::string key = c == '\n'   ? "ret"
-                        : c == '\b' ? "backspace"
-                        : c == '\3' ? "ctrl-c"
-                        : c == ' '  ? "spc"
-                                    : std::string(1, c);
+      std::string key = c == '\n'     ? "ret"
+                        : c == '\b'   ? "backspace"
+                        : c == '\3'   ? "ctrl-c"
+                        : c == '\x1a' ? "ctrl-z"
+                        : c == ' '    ? "spc"
+                                      : std::string(1, c);
       monitor("sendkey " + key);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
@@ -414,8 +416,10 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
         t.interrupt();
         break;
       }
-      std::string keys;
-      for (char c : lines[l]) keys += c == '\b' ? '\x7f' : c;
+      // The terminal's end of input is Ctrl-D, at once; DOS's is Ctrl-Z and Enter.
+      std::string keys = lines[l] == "\x1a\n" ? "\x04" : lines[l];
+      for (char& c : keys)
+        if (c == '\b') c = '\x7f';
       t.type(keys);
       if (l + 1 < lines.size()) {
         EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
@@ -469,9 +473,12 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
     bool interrupted = cases[i].keys.find('\3') != std::string::npos;
     // DOS and the terminal each echo a Ctrl-C their own way.
     if (!interrupted) {
-      EXPECT_EQ(on_dos.shown, on_linux[i].shown) << "DOS:\n"
-                                                 << on_dos.shown << "Linux:\n"
-                                                 << on_linux[i].shown;
+      // DOS echoes the Ctrl-Z that ends a typed input, where the choice is
+      // typed; the terminal echoes no Ctrl-D.
+      screen expected = on_linux[i].shown;
+      if (typed && cases[i].keys.find('\x1a') != std::string::npos && expected.rows.size() == 25)
+        expected.rows[15].replace(19, 2, "^Z");
+      EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
       EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
     }
     if (also) also(i, on_dos);
@@ -546,6 +553,7 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"an invalid line, then a valid one", standin, "x\n1\n"},
       {"a key taken back with Backspace", standin, "3\b1\n"},
       {"Ctrl-C before the choice", standin, "\3"},
+      {"Ctrl-Z and Enter: the input ends", standin, "x\n\x1a\n"},
   };
   expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
     if (cases[i].keys == "\3") {
