@@ -677,3 +677,30 @@ TEST(FreedosRun, AFullFloppySaysDiskFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard output redirected to a file: the byte stream of control
+// sequences, the same bytes as the Linux program writes to a pipe.
+TEST(FreedosRun, OutputToAFileIsTheLinuxProgramsStream) {
+  temp_dir work, linux_root;
+  std::string floppy_dir = work / "floppy";
+  fs::create_directories(floppy_dir);
+  standin(floppy_dir + "/G000");
+  standin(linux_root / "game");
+  write_file(work / "K000.TXT", crlf("x\n3\n"));
+  std::string game = work / "game.img";
+  make_floppy(game, floppy_dir, work.path);
+  {
+    freedos_pc pc(work.path,
+                  "B:\nCD \\G000\nA:\\KORVANE.COM < A:\\K000.TXT > A:\\O000.TXT\n" +
+                      errorlevel_to("A:\\R000.TXT", "0") + "A:\n",
+                  game);
+    ASSERT_TRUE(pc.finish()) << "COM1: " << pc.com1();
+  }
+  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "game", "x\n3\n");
+  EXPECT_EQ(file_on(work / "boot.img", "O000.TXT", work.path), on_linux.output);
+  EXPECT_EQ(std::stoi(file_on(work / "boot.img", "R000.TXT", work.path)), on_linux.status);
+}
+
+}  // namespace
