@@ -35,7 +35,7 @@ bool run_tool(const std::vector<std::string>& argv, const std::string& log) {
 }
 
 void must_run(const std::vector<std::string>& argv) {
-  if (!run(argv)) throw std::runtime_error("failed: " + argv[0] + " " + argv.back());
+  if (!run_tool(argv)) throw std::runtime_error("failed: " + argv[0] + " " + argv.back());
 }
 
 // The bytes free on the floppy at `image`, as mdir says ("1 457 664 bytes free").
