@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "dos_screen.h"
+#include "floppy.h"
 #include "program.h"
 #include "standin.h"
 
@@ -47,9 +48,11 @@ struct dos_result {
 // The folder that DOSBox mounts as C:, which an ordinary user can reach.
 using dos_root = shared_temp_dir;
 
-// Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C: and
+// Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C:, and
+// what `mounts` (autoexec lines) mounts, and
 // KORVANE.COM, SCRDUMP.COM and PAINT.COM in it; as "nobody" when `ordinary_user`.
-void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_user = false) {
+void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_user = false,
+                const std::string& mounts = "") {
   fs::copy_file(KORVANE_DOS_COM, root / "KORVANE.COM", fs::copy_options::overwrite_existing);
   fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root / "SCRDUMP.COM",
                 fs::copy_options::overwrite_existing);
@@ -58,7 +61,7 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
   write_file(root / "dosbox.conf",
              "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
              "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\nmount c \"" +
-                 root.path + "\"\nc:\ncall RUN.BAT\nexit\n");
+                 root.path + "\"\n" + mounts + "c:\ncall RUN.BAT\nexit\n");
   // DOSBox keeps a configuration of its own in the home folder: a fresh one here.
   fs::create_directories(root / ".home");
   if (ordinary_user) give_to_nobody(root.path);
@@ -300,6 +303,37 @@ TEST(DosboxRun, CtrlCEndsAtOnceOrOnceReleased) {
   EXPECT_EQ(std::stoi(left("Q0")), 3);
   EXPECT_EQ(left("P1"), "held through Ctrl-C\r\n");
   EXPECT_EQ(std::stoi(left("Q1")), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// On a FAT image that DOSBox mounts (imgmount), DOSBox's own FAT driver
+// ignores DOS's read-only mark: KORVANE checks the mark itself.
+TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
+  if (!floppy_tools_here()) GTEST_SKIP() << "no mtools or mkfs.fat here";
+  dos_root dos;
+  temp_dir work;
+  std::string marked = work / "marked";
+  fs::create_directories(marked);
+  make_standin(marked + "/G000", {});
+  std::string image = dos / "MARKED.IMG";
+  make_floppy(image, marked, work.path);
+  must_run({"mattrib", "-i", image, "+r", "::G000/P47.GL"});
+  write_file(dos / "K000.TXT", crlf("3\n"));
+  run_dosbox(dos,
+             "C:\\PAINT.COM\nD:\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
+                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
+             false, "imgmount d \"" + image + "\" -t floppy\n");
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
+  EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P47.GL (read-only).")) << r.shown;
+  temp_dir left;
+  copy_out(image, "G000", left.path);
+  EXPECT_EQ(read_file(left / "p47.gl"), read_file(marked + "/G000/p47.gl"));
+  EXPECT_NE(read_file(left / "p51.gl"), read_file(marked + "/G000/p51.gl")) << "the others written";
 }
 
 }  // namespace

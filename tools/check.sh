@@ -150,10 +150,11 @@ source tools/need.sh
 stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
   wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
-  g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox
+  g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox \
+  mtools dosfstools
 if [ -n "$freedos_image" ]; then
-  # FreeDOS boots in QEMU's PC; its floppies are made and read with mtools.
-  need --no-recommends qemu-system-x86 mtools dosfstools
+  # FreeDOS boots in QEMU's PC.
+  need --no-recommends qemu-system-x86
 else
   echo "== freedos tests skipped: KORVANE_FREEDOS_IMAGE names no FreeDOS boot floppy"
 fi
