@@ -337,3 +337,27 @@ TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A load file that DOSBox's host will not let the program even read is
+// listed, and then refused: "not permitted", not "not found". (The Linux
+// program calls the player's own such file read-only, by its owner, which
+// DOS cannot see.) Run as an ordinary user, as root reads anything.
+TEST(DosboxRun, ALoadFileTheHostWillNotOpenIsRefused) {
+  dos_root dos;
+  std::string game = dos / "G000";
+  make_standin(game, {});
+  fs::permissions(game + "/p47.gl", fs::perms::none);
+  write_file(dos / "K000.TXT", crlf("2\n"));
+  run_dosbox(dos,
+             "C:\\PAINT.COM\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
+                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
+             getuid() == 0);
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
+  EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P47.GL (not permitted).")) << r.shown;
+}
+
+}  // namespace
