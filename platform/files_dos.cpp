@@ -345,16 +345,23 @@ file_status seek(sys_handle file, long offset) {
 
 namespace {
 
+// A write that DOS makes in part (a redirector, or a disk filling up) goes
+// on with the rest; one that writes nothing is a full disk.
 file_status write(sys_handle file, const unsigned char* bytes, std::uint16_t count) {
-  dos_registers r;
-  r.ax = 0x4000;
-  r.bx = static_cast<std::uint16_t>(file);
-  r.cx = count;
-  r.dx = near_offset(bytes);
-  r = call(r);
-  if (r.carry) return status_of(r.ax);
-  // DOS writes less than asked only when the disk is full.
-  return r.ax == r.cx ? file_status::ok : file_status::no_space;
+  while (count > 0) {
+    dos_registers r;
+    r.ax = 0x4000;
+    r.bx = static_cast<std::uint16_t>(file);
+    r.cx = count;
+    r.dx = near_offset(bytes);
+    r = call(r);
+    if (r.carry) return status_of(r.ax);
+    if (r.ax == 0) return file_status::no_space;
+    if (r.ax >= count) break;
+    bytes += r.ax;
+    count = static_cast<std::uint16_t>(count - r.ax);
+  }
+  return file_status::ok;
 }
 
 const unsigned char zeros[32] = {};

@@ -38,6 +38,8 @@ struct dos_case {
   std::string what;
   std::function<void(const std::string&)> make;  // lays out the game's folder
   std::string keys;
+  std::string inject = "";      // INJECT.COM's rules for the DOS run, if any
+  std::string linux_fail = "";  // and fail_ops's for the Linux run
 };
 
 struct dos_result {
@@ -57,6 +59,7 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
   fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root / "SCRDUMP.COM",
                 fs::copy_options::overwrite_existing);
   fs::copy_file(KORVANE_DOS_PAINT, root / "PAINT.COM", fs::copy_options::overwrite_existing);
+  fs::copy_file(KORVANE_DOS_INJECT, root / "INJECT.COM", fs::copy_options::overwrite_existing);
   write_file(root / "RUN.BAT", crlf("@ECHO OFF\n" + batch));
   write_file(root / "dosbox.conf",
              "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
@@ -84,9 +87,11 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
 // The lines of RUN.BAT that paint the screen and run KORVANE in C:\Gnnn with the keys of
 // C:\Knnn.TXT, and write its ERRORLEVEL to C:\Rnnn.TXT and its screen to
 // C:\Snnn.TXT.
-std::string run_case(size_t i) {
+std::string run_case(size_t i, const std::string& inject = "") {
   std::string k = short_name('K', i), r = short_name('R', i), s = short_name('S', i);
-  return "C:\\PAINT.COM\nCD \\" + short_name('G', i) + "\nC:\\KORVANE.COM < C:\\" + k + ".TXT\n" +
+  std::string program =
+      inject.empty() ? "C:\\KORVANE.COM" : "C:\\INJECT.COM C:\\KORVANE.COM " + inject;
+  return "C:\\PAINT.COM\nCD \\" + short_name('G', i) + "\n" + program + " < C:\\" + k + ".TXT\n" +
          errorlevel_to("C:\\" + r + ".TXT", std::to_string(i)) + "C:\\SCRDUMP.COM C:\\" + s +
          ".TXT\n";
 }
@@ -115,14 +120,17 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user =
     fs::copy(linux_root / short_name('G', i), dos / short_name('G', i),
              fs::copy_options::recursive);
     write_file(dos / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
-    batch += run_case(i);
+    batch += run_case(i, cases[i].inject);
   }
   if (ordinary_user) give_to_nobody(linux_root.path);
   std::vector<run_result> on_linux;
   for (size_t i = 0; i < cases.size(); ++i) {
     std::vector<std::string> command = {program};
     if (ordinary_user) command = as_nobody(command);
-    started_program p = start_program(command, linux_root / short_name('G', i));
+    std::vector<std::string> environment;
+    if (!cases[i].linux_fail.empty())
+      environment = {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + cases[i].linux_fail};
+    started_program p = start_program(command, linux_root / short_name('G', i), environment);
     on_linux.push_back(finish_program(p, cases[i].keys));
   }
   run_dosbox(dos, batch, ordinary_user);
@@ -358,6 +366,139 @@ TEST(DosboxRun, ALoadFileTheHostWillNotOpenIsRefused) {
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
   EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P47.GL (not permitted).")) << r.shown;
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fails as only a real one, or an older DOS, does: INJECT.COM
+// makes the calls fail, and fail_ops makes the Linux program's fail the
+// same way. Each case ends as on Linux.
+TEST(DosboxRun, CallsThatFailEndAsOnLinux) {
+  SKIP_WITHOUT_PRELOAD();
+  const std::vector<dos_case> cases = {
+      // Its cause told; the next file does not inherit it.
+      {"a write fault on one load file", standin, "3\n", "40 P51.GL CRIT 0A 53 0 1",
+       "write p51.gl EIO 1"},
+      {"a write the disk says it made and did not", standin, "3\n", "40 P51.GL LOSE 0 0 1 -1",
+       "lose p51.gl EIO -1 1"},
+      {"every write made a byte at a time", standin, "2\n", "40 * SHORT 0 0 0 -1", "short * EIO"},
+      // DOS before 3.3 has no Commit File: closing a duplicate handle stands in.
+      {"no Commit File", standin, "1\n", "68 * ERR 0 1 0 -1", ""},
+      {"Commit File fails with a write fault", standin, "1\n", "68 SERVICE0.DAT CRIT 0A 53 0 1",
+       "sync service0.dat EIO 1"},
+      // FreeDOS ends a search so after the handler answered Fail.
+      {"the listing's first call meets a disk that is not ready", standin, "2\n",
+       "4E * CRIT 02 12 0 1", "getdents . EIO 1"},
+      {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
+       "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
+  };
+  expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
+    if (i == 3) {
+      EXPECT_EQ(r.status, 0);
+    }
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Where DOS does not allow Fail, the handler says that the disk failed and
+// answers Abort, which ends the run there; the run's order leaves a state
+// that the next run puts right: it ends as one run on Linux does.
+TEST(DosboxRun, WhereFailIsNotAllowedTheNextRunPutsTheFolderRight) {
+  const struct {
+    const char* what;
+    const char* inject;
+  } cases[] = {
+      {"on a load file's write", "40 P51.GL CRITNF 0A 00 0 1"},
+      {"on the rename that saves the active roster", "56 ROSTER.DAT CRITNF 0A 00 0 1"},
+      {"on the service byte's write", "40 SERVICE0.DAT CRITNF 0A 00 0 1"},
+      {"on Commit File of the service byte", "68 SERVICE0.DAT CRITNF 0A 00 0 1"},
+  };
+  dos_root dos, linux_root;
+  std::string batch;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string g = short_name('G', i), n = std::to_string(i);
+    make_standin(dos / g, {.service_byte = 1});
+    make_standin(linux_root / g, {.service_byte = 1});
+    batch += "C:\\PAINT.COM\nCD \\" + g + "\nC:\\INJECT.COM C:\\KORVANE.COM " + cases[i].inject +
+             " < C:\\K.TXT\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) +
+             "C:\\SCRDUMP.COM C:\\" + short_name('S', i) + ".TXT\nC:\\KORVANE.COM < C:\\K.TXT\n" +
+             errorlevel_to("C:\\" + short_name('Q', i) + ".TXT", "Q" + n) + "CD \\\n";
+  }
+  write_file(dos / "K.TXT", crlf("3\n"));
+  run_dosbox(dos, batch);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::string g = short_name('G', i);
+    run_result on_linux = run_program(KORVANE_BINARY, linux_root / g, "3\n");
+    dos_result first = result_of(dos, i);
+    ASSERT_EQ(first.shown.rows.size(), 25u) << "no screen";
+    std::string said;
+    for (const std::string& row : first.shown.rows) said += row;
+    EXPECT_NE(said.find("The disk failed, and KORVANE can do nothing more in this run. Run it "
+                        "again:"),
+              std::string::npos)
+        << first.shown;
+    EXPECT_NE(said.find("it puts the folder right."), std::string::npos) << first.shown;
+    std::string second = read_file(dos / (short_name('Q', i) + ".TXT"));
+    EXPECT_EQ(std::stoi(second), on_linux.status);
+    EXPECT_EQ(folded(dos / g), folded(linux_root / g));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The paragraphs of memory that KORVANE.COM says it needs (its file, data
+// and stack), from the symbol its build gives them.
+int paragraphs_needed(const std::string& scratch) {
+  std::string elf = fs::path(KORVANE_DOS_COM).replace_extension(".elf");
+  std::string out = scratch + "/nm.txt";
+  must_run({"sh", "-c", "nm '" + elf + "' >'" + out + "'"});
+  std::string symbols = read_file(out);
+  size_t at = symbols.find(" A korvane_paragraphs");
+  if (at == std::string::npos || at < 8)
+    throw std::runtime_error("no korvane_paragraphs in " + elf);
+  return static_cast<int>(std::stoul(symbols.substr(at - 8, 8), nullptr, 16));
+}
+
+// With less memory than it needs, KORVANE says so and changes nothing; with
+// what it needs, it runs. DOS gives a program its environment first, out of
+// the same memory: a little more is left for that.
+TEST(DosboxRun, TheMemoryItNeedsIsWhatItSays) {
+  dos_root dos;
+  temp_dir scratch;
+  int needed = paragraphs_needed(scratch.path);
+  const struct {
+    int paragraphs;
+    int status;
+  } cases[] = {{needed - 64, 1}, {needed + 64, 0}};
+  std::string batch;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string g = short_name('G', i);
+    make_standin(dos / g, {});
+    batch += "CD \\" + g + "\nC:\\INJECT.COM C:\\KORVANE.COM MEM " +
+             std::to_string(cases[i].paragraphs) + " < C:\\K.TXT > C:\\" + short_name('O', i) +
+             ".TXT\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", std::to_string(i)) +
+             "CD \\\n";
+  }
+  write_file(dos / "K.TXT", crlf("2\n"));
+  run_dosbox(dos, batch);
+  std::string untouched = scratch / "untouched";
+  make_standin(untouched, {});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].paragraphs);
+    EXPECT_EQ(std::stoi(read_file(dos / (short_name('R', i) + ".TXT"))), cases[i].status);
+    std::string output = read_file(dos / (short_name('O', i) + ".TXT"));
+    bool refused = cases[i].status == 1;
+    EXPECT_EQ(output == "Not enough memory for KORVANE.\r\n", refused) << output;
+    EXPECT_EQ(folded(dos / short_name('G', i)) == folded(untouched), refused);
+  }
 }
 
 }  // namespace

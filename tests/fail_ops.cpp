@@ -8,6 +8,8 @@
 //   link     linkat;  unlink  unlinkat;  write  pwrite to the named file
 //   short    pwrite to the named file, which writes only the first of its
 //            bytes and says so, as a system may (ERROR is read and ignored)
+//   lose     pwrite to the named file, which says it wrote every byte and
+//            writes none, as a disk that lies (ERROR is read and ignored)
 //   sync     fsync of the named file ("." for the directory)
 //   stat     fstat of the named file;  statat  fstatat of the named entry;
 //            statx  statx of the named entry ("." for the directory)
@@ -170,6 +172,7 @@ int unlinkat(int dir, const char* name, int flags) {
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   if (fd_fails("write", fd)) return -1;
   if (count > 1 && fd_fails("short", fd)) count = 1;
+  if (fd_fails("lose", fd)) return static_cast<ssize_t>(count);
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   return next(fd, buffer, count, offset);
 }
@@ -177,6 +180,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
   if (fd_fails("write", fd)) return -1;
   if (count > 1 && fd_fails("short", fd)) count = 1;
+  if (fd_fails("lose", fd)) return static_cast<ssize_t>(count);
   static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
   return next(fd, buffer, count, offset);
 }

@@ -57,7 +57,8 @@ class freedos_pc {
          std::map<std::string, std::string>{{dir + "/AUTOEXEC.BAT", "AUTOEXEC.BAT"},
                                             {KORVANE_DOS_COM, "KORVANE.COM"},
                                             {KORVANE_DOS_SCREEN_DUMP, "SCRDUMP.COM"},
-                                            {KORVANE_DOS_PAINT, "PAINT.COM"}})
+                                            {KORVANE_DOS_PAINT, "PAINT.COM"},
+                                            {KORVANE_DOS_INJECT, "INJECT.COM"}})
       must_run({"mcopy", "-o", "-i", boot_, from, "::" + to});
     for (const auto& entry : fs::directory_iterator(dir))
       if (entry.path().extension() == ".TXT")
@@ -253,18 +254,22 @@ struct dos_case {
   std::string what;
   std::function<void(const std::string&)> make;  // lays out the game's folder
   std::string keys;                              // "\b" Backspace, "\3" Ctrl-C when typed
+  std::string inject = "";                       // INJECT.COM's rules for the DOS run, if any
+  std::string linux_fail = "";                   // and fail_ops's for the Linux run
 };
 
 // The lines of AUTOEXEC.BAT that paint the screen and run KORVANE in
 // B:\Gnnn, with the keys of A:\Knnn.TXT (or typed, once COM1 says "READY
 // nnn"), and write its ERRORLEVEL to A:\Rnnn.TXT and its screen to A:\Snnn.TXT.
-std::string run_case(size_t i, bool typed) {
+std::string run_case(size_t i, bool typed, const std::string& inject = "") {
   std::string n = short_name('G', i).substr(1);
   std::string lines = "A:\\PAINT.COM\nB:\nCD \\G" + n + "\n";
+  std::string program =
+      inject.empty() ? "A:\\KORVANE.COM" : "A:\\INJECT.COM A:\\KORVANE.COM " + inject;
   if (typed)
-    lines += "ECHO READY " + n + " >COM1\nA:\\KORVANE.COM\n";
+    lines += "ECHO READY " + n + " >COM1\n" + program + "\n";
   else
-    lines += "A:\\KORVANE.COM < A:\\K" + n + ".TXT\n";
+    lines += program + " < A:\\K" + n + ".TXT\n";
   return lines + errorlevel_to("A:\\R" + n + ".TXT", n) + "A:\\SCRDUMP.COM A:\\S" + n +
          ".TXT\nA:\nCD \\\n";
 }
@@ -322,7 +327,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
     cases[i].make(linux_root / g);
     fs::copy(linux_root / g, floppy_dir + "/" + g, fs::copy_options::recursive);
     if (!typed) write_file(work / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
-    batch += run_case(i, typed);
+    batch += run_case(i, typed, cases[i].inject);
   }
   struct linux_run {
     int status;
@@ -332,7 +337,10 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
   for (size_t i = 0; i < cases.size(); ++i) {
     std::string dir = linux_root / short_name('G', i);
     if (!typed) {
-      run_result r = run_program(KORVANE_BINARY, dir, cases[i].keys);
+      std::vector<std::string> environment;
+      if (!cases[i].linux_fail.empty())
+        environment = {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + cases[i].linux_fail};
+      run_result r = run_program(KORVANE_BINARY, dir, cases[i].keys, environment);
       on_linux.push_back({r.status, rendered(r.output)});
       continue;
     }
@@ -630,6 +638,27 @@ TEST(FreedosRun, OutputToAFileIsTheLinuxProgramsStream) {
   run_result on_linux = run_program(KORVANE_BINARY, linux_root / "game", "x\n3\n");
   EXPECT_EQ(file_on(work / "boot.img", "O000.TXT", work.path), on_linux.output);
   EXPECT_EQ(std::stoi(file_on(work / "boot.img", "R000.TXT", work.path)), on_linux.status);
+}
+
+}  // namespace
+
+namespace {
+
+// INJECT.COM on the real kernel: calls that fail as a disk can make them,
+// each ending as on Linux with fail_ops failing the same calls.
+TEST(FreedosRun, CallsThatFailEndAsOnLinux) {
+  SKIP_WITHOUT_PRELOAD();
+  const std::vector<dos_case> cases = {
+      {"a write fault on one load file", standin, "3\n", "40 P51.GL CRIT 0A 53 0 1",
+       "write p51.gl EIO 1"},
+      {"every write made a byte at a time", standin, "2\n", "40 * SHORT 0 0 0 -1", "short * EIO"},
+      {"no Commit File", standin, "1\n", "68 * ERR 0 1 0 -1", ""},
+      {"Commit File fails with a write fault", standin, "1\n", "68 SERVICE0.DAT CRIT 0A 53 0 1",
+       "sync service0.dat EIO 1"},
+      {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
+       "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
+  };
+  expect_as_on_linux(cases, false);
 }
 
 }  // namespace
