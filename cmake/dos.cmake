@@ -23,5 +23,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -fno-pic -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
 -ffunction-sections -fdata-sections -idirafter /usr/include/x86_64-linux-gnu")
+# For size above all: -Oz (the runtime gives the memcmp it calls).
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of the DOS build for size")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -fuse-ld=lld -Wl,--gc-sections \
 -Wl,--build-id=none -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos.ld")

@@ -127,6 +127,14 @@ file_status attributes(const char* name, std::uint16_t& attrs) {
   return done(r);
 }
 
+// What a change of `name` meets on a write-protected drive: the file's
+// absence, or the protection.
+file_status on_protected(const char* name) {
+  std::uint16_t attrs;
+  file_status status = attributes(name, attrs);
+  return status == file_status::ok ? file_status::read_only : status;
+}
+
 file_status close_handle(std::uint16_t handle) {
   dos_registers r;
   r.ax = 0x3E00;
@@ -255,6 +263,7 @@ file_status dos_rename(const char* from, const char* to) {
 // first: a crash between the two calls loses only the file that was being
 // replaced, with the newer one still under its old name.
 file_status sys_rename(sys_handle, const char* from, const char* to, bool replace, sys_handle) {
+  if (drive_protected) return on_protected(from);
   if (replace) {
     std::uint16_t attrs;
     if (attributes(to, attrs) == file_status::ok) {
@@ -266,6 +275,7 @@ file_status sys_rename(sys_handle, const char* from, const char* to, bool replac
 }
 
 file_status sys_remove(sys_handle, const char* name) {
+  if (drive_protected) return on_protected(name);
   dos_registers r;
   r.ax = 0x4100;
   r.dx = near_offset(name);

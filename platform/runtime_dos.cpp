@@ -71,6 +71,15 @@ void* memset(void* to, int c, std::size_t n) noexcept {
   return to;
 }
 
+// The compiler calls it for comparisons of its own when it builds for size.
+int memcmp(const void* a, const void* b, std::size_t n) noexcept {
+  auto* x = static_cast<const unsigned char*>(a);
+  auto* y = static_cast<const unsigned char*>(b);
+  for (; n--; ++x, ++y)
+    if (*x != *y) return *x - *y;
+  return 0;
+}
+
 std::size_t strlen(const char* s) noexcept {
   std::size_t n = 0;
   while (s[n]) ++n;
