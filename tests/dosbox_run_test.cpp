@@ -215,10 +215,12 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
       {file_status::not_a_file, ""},
       {file_status::read_only, "DosboxRun.AReadOnlyLoadFileAsOnLinux"},
       {file_status::taken, "not made: the listing tells a taken name before DOS is asked"},
-      {file_status::not_permitted, "not made in DOSBox by any test yet"},
+      {file_status::not_permitted, "DosboxRun.ALoadFileTheHostWillNotOpenIsRefused"},
       {file_status::in_use, "not made: DOSBox runs one program, and has no sharing"},
-      {file_status::no_space, "not made: DOSBox says a write to a full disk was made"},
-      {file_status::io_error, "not made: DOSBox raises no critical error"},
+      // DOSBox takes writes to a full disk as made: FreeDOS refuses them.
+      {file_status::no_space, "FreedosRun.AFullFloppySaysDiskFull"},
+      // A critical error, made by INJECT.COM here and by the floppy on FreeDOS.
+      {file_status::io_error, "DosboxRun.CallsThatFailEndAsOnLinux"},
   };
   expect_a_row_for_each_reason_from_the_system(reasons);
   const std::vector<dos_case> cases = {{"a missing load file and one that is a folder",
@@ -311,6 +313,38 @@ TEST(DosboxRun, CtrlCEndsAtOnceOrOnceReleased) {
   EXPECT_EQ(std::stoi(left("Q0")), 3);
   EXPECT_EQ(left("P1"), "held through Ctrl-C\r\n");
   EXPECT_EQ(std::stoi(left("Q1")), 3);
+}
+
+// DOSBox leaves a Ctrl-C or Ctrl-Break typed during the file steps in the
+// keyboard's buffer, and calls no handler: the release takes it as the
+// handler would have. Another key goes, and the run goes on.
+TEST(DosboxRun, ACtrlCLeftInTheKeyboardBufferIsTakenAtTheRelease) {
+  dos_root dos;
+  fs::copy_file(KORVANE_DOS_INTERRUPT_PROBE, dos / "INTPROBE.COM");
+  const struct {
+    const char* mode;
+    const char* said;
+    int status;
+  } cases[] = {
+      {"KEY", "a key in the buffer\r\n", 3},
+      {"BREAK", "a key in the buffer\r\n", 3},
+      {"OTHER", "a key in the buffer\r\nwent on after release\r\n", 0},
+  };
+  std::string batch;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string n = std::to_string(i);
+    batch += std::string("C:\\INTPROBE.COM ") + cases[i].mode + " >C:\\P" + n + ".TXT\n" +
+             errorlevel_to("C:\\Q" + n + ".TXT", "P" + n);
+  }
+  // What is left in the buffer after the last would reach this line.
+  batch += "ECHO none >C:\\LEFT.TXT\n";
+  run_dosbox(dos, batch);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].mode);
+    std::string n = std::to_string(i);
+    EXPECT_EQ(read_file(dos / ("P" + n + ".TXT")), cases[i].said);
+    EXPECT_EQ(std::stoi(read_file(dos / ("Q" + n + ".TXT"))), cases[i].status);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// INTPROBE [HELD]: raises int 23h, as DOS does on Ctrl-C or Ctrl-Break,
-// with the program's handler in place: at once, or while the interrupts are
-// held, then releasing them. It writes what it got through to standard output.
+// INTPROBE [HELD | KEY | BREAK | OTHER]: raises int 23h, as DOS does on
+// Ctrl-C or Ctrl-Break, with the program's handler in place: at once, or
+// while the interrupts are held, then releasing them. With KEY, BREAK or
+// OTHER it raises nothing, and puts in the keyboard's buffer while they are
+// held what some DOSes leave there of a key typed meanwhile: Ctrl-C,
+// Ctrl-Break, or an "x". It writes what it got through to standard output.
+#include <cstdint>
+
 #include "platform/dos_calls.h"
 #include "platform/signals.h"
 
@@ -20,12 +25,23 @@ void say(const char* text) {
 }  // namespace
 
 int main() {
-  // The command tail's length, at 80h of the PSP: any argument asks for holding.
-  bool held = *reinterpret_cast<volatile unsigned char*>(0x80) != 0;
+  // The command tail, at 81h of the PSP: its first letter names the case.
+  const volatile char* tail = reinterpret_cast<const volatile char*>(0x81);
+  bool given = *reinterpret_cast<volatile unsigned char*>(0x80) != 0;
+  char mode = given ? tail[1] : ' ';
+  bool held = given;
   watch_interrupts();
   if (held) hold_interrupts();
-  asm volatile("int $0x23" ::: "memory");
-  say(held ? "held through Ctrl-C\r\n" : "went on unheld\r\n");
+  if (mode == 'K' || mode == 'B' || mode == 'O') {
+    // Ctrl-C is scan code 2Eh with ASCII 03h; Ctrl-Break, the word 0.
+    std::uint16_t key = mode == 'K' ? 0x2E03 : mode == 'B' ? 0x0000 : 0x2D78;
+    std::uint16_t ax = 0x0500;
+    asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc", "memory");
+    say("a key in the buffer\r\n");
+  } else {
+    asm volatile("int $0x23" ::: "memory");
+    say(held ? "held through Ctrl-C\r\n" : "went on unheld\r\n");
+  }
   release_interrupts();
   say("went on after release\r\n");
   return 0;
