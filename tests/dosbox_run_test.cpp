@@ -10,8 +10,10 @@
 // a folder of its own, its keys redirected from a text file (CR LF lines),
 // its ERRORLEVEL and then its screen (by SCRDUMP.COM, which reads video
 // memory) written to files outside the game's folder.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -53,8 +55,11 @@ using dos_root = shared_temp_dir;
 // Runs `batch` (lines ended by "\n") in one DOSBox with `root` as C:, and
 // what `mounts` (autoexec lines) mounts, and
 // KORVANE.COM, SCRDUMP.COM and PAINT.COM in it; as "nobody" when `ordinary_user`.
+// With `display`, DOSBox shows its window on that X display, and
+// `meanwhile` runs while it does.
 void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_user = false,
-                const std::string& mounts = "") {
+                const std::string& mounts = "", const std::string& display = "",
+                const std::function<void()>& meanwhile = nullptr) {
   fs::copy_file(KORVANE_DOS_COM, root / "KORVANE.COM", fs::copy_options::overwrite_existing);
   fs::copy_file(KORVANE_DOS_SCREEN_DUMP, root / "SCRDUMP.COM",
                 fs::copy_options::overwrite_existing);
@@ -68,18 +73,20 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
   // DOSBox keeps a configuration of its own in the home folder: a fresh one here.
   fs::create_directories(root / ".home");
   if (ordinary_user) give_to_nobody(root.path);
-  std::vector<std::string> command = {"/usr/bin/env",
-                                      "HOME=" + (root / ".home"),
-                                      "SDL_VIDEODRIVER=dummy",
-                                      "SDL_AUDIODRIVER=dummy",
-                                      "timeout",
-                                      "120",
-                                      "dosbox",
-                                      "-conf",
-                                      root / "dosbox.conf",
-                                      "-noconsole"};
+  std::vector<std::string> command = {
+      "/usr/bin/env",
+      "HOME=" + (root / ".home"),
+      display.empty() ? "SDL_VIDEODRIVER=dummy" : "DISPLAY=" + display,
+      "SDL_AUDIODRIVER=dummy",
+      "timeout",
+      "120",
+      "dosbox",
+      "-conf",
+      root / "dosbox.conf",
+      "-noconsole"};
   if (ordinary_user) command = as_nobody(command);
   started_program p = start_program(command, root.path);
+  if (meanwhile) meanwhile();
   run_result r = finish_program(p, "");
   EXPECT_EQ(r.status, 0) << r.output;
 }
@@ -533,6 +540,120 @@ TEST(DosboxRun, TheMemoryItNeedsIsWhatItSays) {
     EXPECT_EQ(output == "Not enough memory for KORVANE.\r\n", refused) << output;
     EXPECT_EQ(folded(dos / short_name('G', i)) == folded(untouched), refused);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of the test's own (Xvfb), on a display it picks, for a
+// DOSBox window that takes real key events from xdotool.
+class x_server {
+ public:
+  x_server() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("timeout", "timeout", "170", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+             "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + std::string(number, static_cast<size_t>(n));
+    while (!display_.empty() && (display_.back() == '\n')) display_.pop_back();
+  }
+  ~x_server() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  x_server(const x_server&) = delete;
+  x_server& operator=(const x_server&) = delete;
+
+  const std::string& display() const { return display_; }
+
+  // xdotool with these arguments, on this display.
+  bool xdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> command = {"env", "DISPLAY=" + display_, "timeout", "60", "xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_tool(command);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+bool typing_tools_here() {
+  return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"});
+}
+
+// Waits up to 60 seconds for `path` to exist.
+bool appears(const std::string& path) {
+  for (int i = 0; i < 1200; ++i) {
+    if (fs::exists(path)) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// Keys typed into DOSBox's window, as a player types them: DOSBox hands a
+// typed Ctrl-C to the program as a byte, and a line longer than the
+// program's buffer in pieces without waiting for Enter.
+TEST(DosboxRun, TypedKeysAsOnLinux) {
+  if (!typing_tools_here()) GTEST_SKIP() << "no Xvfb or xdotool here";
+  std::string leftover = "ECHO LEFTOVER RAN>C:\\LEFT.TXT";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> keys;  // xdotool commands, one after another
+    std::string linux_keys;                      // what the Linux program gets for them
+    int status;
+  } cases[] = {
+      {"Ctrl-C before the choice", {{"key", "ctrl+c"}, {"key", "Return"}}, "", 3},
+      {"a key taken back with Backspace",
+       {{"type", "3"}, {"key", "BackSpace"}, {"type", "1"}, {"key", "Return"}},
+       "1\n",
+       0},
+      {"a choice, and a line of 600 characters after it",
+       {{"type", "--delay", "8", "2" + std::string(570, ' ') + leftover}, {"key", "Return"}},
+       "2\n",
+       0},
+  };
+  dos_root dos, linux_root;
+  std::string batch;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string g = short_name('G', i), n = std::to_string(i);
+    make_standin(dos / g, {});
+    make_standin(linux_root / g, {});
+    batch += "CD \\" + g + "\nECHO ready >C:\\READY" + n + ".TXT\nC:\\KORVANE.COM\n" +
+             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "CD \\\n";
+  }
+  x_server x;
+  run_dosbox(dos, batch, false, "", x.display(), [&] {
+    ASSERT_TRUE(x.xdotool({"search", "--sync", "--name", "DOSBox", "windowfocus", "--sync"}));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      ASSERT_TRUE(appears(dos / ("READY" + std::to_string(i) + ".TXT")));
+      usleep(1500000);  // the menu drawn, and KORVANE reading
+      for (const auto& command : cases[i].keys) EXPECT_TRUE(x.xdotool(command));
+    }
+  });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    std::string g = short_name('G', i);
+    std::string r = dos / (short_name('R', i) + ".TXT");
+    ASSERT_TRUE(fs::exists(r));
+    EXPECT_EQ(std::stoi(read_file(r)), cases[i].status);
+    if (!cases[i].linux_keys.empty())
+      run_program(KORVANE_BINARY, linux_root / g, cases[i].linux_keys);
+    EXPECT_EQ(folded(dos / g), folded(linux_root / g));
+  }
+  EXPECT_FALSE(fs::exists(dos / "LEFT.TXT")) << "the rest of the typed line went to the shell";
 }
 
 }  // namespace
