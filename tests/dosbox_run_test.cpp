@@ -286,11 +286,22 @@ TEST(DosboxRun, AReadOnlyLoadFileAsOnLinux) {
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        },
        "2\n"},
+      // Each is tried for reading alone, which must let its handle go:
+      // DOS gives a program 20.
+      {"every load file read-only",
+       [](const std::string& d) {
+         make_standin(d, {});
+         for (const std::string& name : standin_load_files())
+           fs::permissions(d + "/" + name,
+                           fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "2\n"},
   };
-  expect_as_on_linux(cases, getuid() == 0, [](size_t, const dos_result& r) {
+  expect_as_on_linux(cases, getuid() == 0, [](size_t i, const dos_result& r) {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.shown.rows.at(21).substr(0, 61),
-              (not_updated(1) + "P51.GL (read-only).     ").substr(0, 61));
+    if (i == 0) {
+      EXPECT_EQ(r.shown.rows.at(21), at(1, not_updated(1) + "P51.GL (read-only)."));
+    }
   });
 }
 
