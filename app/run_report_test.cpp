@@ -262,6 +262,18 @@ TEST(RunReport, EveryDocumentListsEveryMessage) {
   }
 }
 
+// The DOS program's own messages, in the documents that speak of DOS.
+TEST(RunReport, TheDosDocumentsListTheDosMessages) {
+  for (const char* document : {"README.md", "doc/README-DOS.txt", "doc/korvane.6"}) {
+    std::string text = folded_text(document);
+    for (const char* m : {"Not enough memory for KORVANE.",
+                          "The disk failed, and KORVANE can do nothing more in this run. Run it "
+                          "again:",
+                          "it puts the folder right."})
+      EXPECT_NE(text.find(m), std::string::npos) << document << " lacks \"" << m << '"';
+  }
+}
+
 // Where a document counts the aircraft or their load files, it counts the
 // table's; so does the Debian package's description.
 TEST(RunReport, TheDocumentsCountTheTablesAircraft) {
