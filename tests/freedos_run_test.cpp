@@ -384,7 +384,19 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
         ASSERT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
         std::vector<std::string> lines = typed_lines(cases[i].keys);
         for (size_t l = 0; l < lines.size(); ++l) {
-          pc.type(lines[l]);
+          const std::string& line = lines[l];
+          // Until Enter, the keys are the line's: the program waits on the answer's row.
+          if (line.size() > 1 && line.back() == '\n' && line.find('\x1a') == std::string::npos &&
+              line.find('\b') == std::string::npos) {
+            pc.type(line.substr(0, line.size() - 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            screen s = pc.shown();
+            EXPECT_EQ(s.row, 16) << "a key taken without Enter\n" << s;
+            EXPECT_EQ(s.column, 20 + static_cast<int>(line.size()) - 1) << s;
+            pc.type("\n");
+          } else {
+            pc.type(line);
+          }
           if (l + 1 < lines.size()) {
             ASSERT_TRUE(pc.wait(
                 [&] {
@@ -485,13 +497,25 @@ TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
 }
 
 TEST(FreedosRun, TypedRunsAsOnLinux) {
-  const std::vector<dos_case> cases = {
+  std::vector<dos_case> cases = {
       {"a valid choice", standin, "2\n"},
       {"an invalid line, then a valid one", standin, "x\n1\n"},
       {"a key taken back with Backspace", standin, "3\b1\n"},
       {"Ctrl-C before the choice", standin, "\3"},
       {"Ctrl-Z and Enter: the input ends", standin, "x\n\x1a\n"},
+      {"two keys on a line: the second is the choice", standin, "x3\n"},
   };
+  std::mt19937 random(20261227);
+  for (int i = 0; i < 4; ++i) {
+    unsigned seed = static_cast<unsigned>(random());
+    std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
+    cases.push_back({"start " + std::to_string(i) + ", keys " + keys,
+                     [seed](const std::string& d) {
+                       std::mt19937 r(seed);
+                       make_random_start(d, r);
+                     },
+                     keys});
+  }
   expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
     if (cases[i].keys == "\3") {
       EXPECT_EQ(r.status, 3);

@@ -469,6 +469,10 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
       {"write b25_d.gl EIO 1 1", 1, not_updated(1) + "B25_D.GL (I/O error, partly updated)."},
       {"write b25_d.gl EIO 1", 1, not_updated(1) + "B25_D.GL (I/O error)."},
       {"write b25_d.gl EDQUOT 1", 1, not_updated(1) + "B25_D.GL (disk full)."},
+      // A disk that says it made a write and did not (a FUSE FAT driver that
+      // puts it at the wrong offset): each slot is read back.
+      {"lose b25_d.gl EIO -1 1", 1, not_updated(1) + "B25_D.GL (I/O error, partly updated)."},
+      {"lose service0.dat EIO", 1, "Rosters not switched: service0.dat (I/O error)."},
       {"stat me_109g.gl EIO", 1, not_updated(1) + "ME_109G.GL (I/O error)."},
       {"stat service0.dat EIO", 1, "Rosters not switched: service0.dat (I/O error)."},
       // A delayed write error shows only when the file is closed.
