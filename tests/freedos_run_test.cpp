@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -172,13 +173,14 @@ class freedos_pc {
   }
 
   // Types `keys`: characters, "\n" for Enter, "\b" for Backspace, "\3" for
-  // Ctrl-C, "\x1a" for Ctrl-Z.
+  // Ctrl-C, "\x1a" for Ctrl-Z, "\x1c" for Ctrl-Break.
   void type(const std::string& keys) {
     for (char c : keys) {
       std::string key = c == '\n'     ? "ret"
                         : c == '\b'   ? "backspace"
                         : c == '\3'   ? "ctrl-c"
                         : c == '\x1a' ? "ctrl-z"
+                        : c == '\x1c' ? "ctrl-pause"
                         : c == ' '    ? "spc"
                                       : std::string(1, c);
       monitor("sendkey " + key);
@@ -296,13 +298,18 @@ bool menu_up(freedos_pc& pc) {
          s.rows[13].find("3)") != std::string::npos && s.row == 16 && s.column == 20;
 }
 
-// Typed keys as lines, each ended by Enter, and Ctrl-C on its own.
+// Whether a key is Ctrl-C ("\3") or Ctrl-Break ("\x1c").
+bool interrupts(char c) {
+  return c == '\3' || c == '\x1c';
+}
+
+// Typed keys as lines, each ended by Enter, and Ctrl-C or Ctrl-Break on its own.
 std::vector<std::string> typed_lines(const std::string& keys) {
   std::vector<std::string> lines(1);
   for (char c : keys) {
-    if (c == '\3') {
+    if (interrupts(c)) {
       if (!lines.back().empty()) lines.emplace_back();
-      lines.back() = "\3";
+      lines.back() = std::string(1, c);
       lines.emplace_back();
       continue;
     }
@@ -349,7 +356,8 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
     // A line at a time, each once the program waits for it again.
     std::vector<std::string> lines = typed_lines(cases[i].keys);
     for (size_t l = 0; l < lines.size(); ++l) {
-      if (lines[l] == "\3") {
+      // The terminal's Ctrl-C stands for either: both are SIGINT's status.
+      if (interrupts(lines[l][0])) {
         t.interrupt();
         break;
       }
@@ -419,7 +427,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
     copy_out(game, short_name('G', i), left);
     EXPECT_EQ(on_dos.status, on_linux[i].status);
     EXPECT_EQ(folded(left), folded(linux_root / short_name('G', i)));
-    bool interrupted = cases[i].keys.find('\3') != std::string::npos;
+    bool interrupted = std::any_of(cases[i].keys.begin(), cases[i].keys.end(), interrupts);
     // DOS and the terminal each echo a Ctrl-C their own way.
     if (!interrupted) {
       // DOS echoes the Ctrl-Z that ends a typed input, where the choice is
@@ -502,6 +510,7 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"an invalid line, then a valid one", standin, "x\n1\n"},
       {"a key taken back with Backspace", standin, "3\b1\n"},
       {"Ctrl-C before the choice", standin, "\3"},
+      {"Ctrl-Break before the choice", standin, "\x1c"},
       {"Ctrl-Z and Enter: the input ends", standin, "x\n\x1a\n"},
       {"two keys on a line: the second is the choice", standin, "x3\n"},
   };
@@ -517,7 +526,7 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
                      keys});
   }
   expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
-    if (cases[i].keys == "\3") {
+    if (interrupts(cases[i].keys[0])) {
       EXPECT_EQ(r.status, 3);
     }
   });
