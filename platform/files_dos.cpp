@@ -249,12 +249,14 @@ file_status dos_rename(const char* from, const char* to) {
   r = call(r);
   if (!r.carry) return file_status::ok;
   file_status status = status_of(r.ax);
-  if (r.ax != 0x05 || korvane_critical_seen) return status;
+  bool denied = r.ax == 0x05;
+  if ((!denied && status != file_status::not_found) || korvane_critical_seen) return status;
   // DOS answers "access denied" for a new name that is taken, and on a drive
-  // that takes no writes.
+  // that takes no writes; DOSBox "not found" for a rename its host refused.
   std::uint16_t attrs;
-  if (attributes(to, attrs) == file_status::ok) return file_status::taken;
-  return writes_refused ? file_status::read_only : status;
+  if (denied && attributes(to, attrs) == file_status::ok) return file_status::taken;
+  if (!denied && attributes(from, attrs) != file_status::ok) return status;
+  return writes_refused ? file_status::read_only : file_status::not_permitted;
 }
 
 }  // namespace

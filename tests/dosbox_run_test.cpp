@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_cases.h"
 #include "dos_screen.h"
 #include "floppy.h"
 #include "program.h"
@@ -35,14 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct dos_case {
-  std::string what;
-  std::function<void(const std::string&)> make;  // lays out the game's folder
-  std::string keys;
-  std::string inject = "";      // INJECT.COM's rules for the DOS run, if any
-  std::string linux_fail = "";  // and fail_ops's for the Linux run
-};
 
 struct dos_result {
   int status = -1;
@@ -153,54 +146,8 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user =
   }
 }
 
-void standin(const std::string& dir) {
-  make_standin(dir, {});
-}
-
 TEST(DosboxRun, ScreensAndReportsAsOnLinux) {
-  const std::vector<dos_case> cases = {
-      {"a valid choice", standin, "2\n"},
-      {"an invalid line, then a valid one", standin, "x\n1\n"},
-      {"wrong keys on one line, then a valid one", standin, "ab3\n"},
-      {
-          "a missing load file",
-          [](const std::string& d) {
-            make_standin(d, {});
-            fs::remove(d + "/p51.gl");
-          },
-          "3\n",
-      },
-      {"upper-case names, a gauge file missing",
-       [](const std::string& d) {
-         make_standin(d, {.service_byte = 0, .upper_case = true});
-         fs::remove(d + "/GATLG.BM");
-       },
-       "1\n"},
-      {"an unknown service byte",
-       [](const std::string& d) { make_standin(d, {.service_byte = 7}); }, "1\n"},
-      {"a short service file",
-       [](const std::string& d) {
-         make_standin(d, {});
-         write_file(d + "/service0.dat", "SERV");
-       },
-       "2\n"},
-      {"a folder where a load file and a backup go",
-       [](const std::string& d) {
-         make_standin(d, {});
-         fs::remove(d + "/b26.gl");
-         fs::create_directory(d + "/b26.gl");
-         write_file(d + "/roster.ger", "an old saved roster");
-         fs::create_directory(d + "/ger.bak");
-       },
-       "2\n"},
-      {"not the game's directory",
-       [](const std::string& d) {
-         fs::create_directories(d);
-         write_file(d + "/readme.txt", "mine");
-       },
-       "1\n"},
-      {"input ends before a choice", standin, "x\n"},
-  };
+  const std::vector<dos_case> cases = reporting_cases();
   expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
     if (cases[i].what == "a missing load file") {
       EXPECT_EQ(r.status, 1);
@@ -249,24 +196,7 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
 // backups there are, the choice, and which names are in upper case.
 TEST(DosboxRun, RandomStartsEndAsOnLinux) {
   std::mt19937 random(20261224);
-  std::vector<dos_case> cases;
-  for (int i = 0; i < 48; ++i) {
-    unsigned seed = static_cast<unsigned>(random());
-    std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
-    cases.push_back({"start " + std::to_string(i) + ", keys " + keys,
-                     [seed](const std::string& d) {
-                       std::mt19937 r(seed);
-                       make_random_start(d, r);
-                       for (const auto& [name, contents] : snapshot(d)) {
-                         if (r() % 3 != 0) continue;
-                         std::string upper = name;
-                         for (char& c : upper) c = static_cast<char>(std::toupper(c));
-                         fs::rename(d + "/" + name, d + "/" + upper);
-                       }
-                     },
-                     keys});
-  }
-  expect_as_on_linux(cases);
+  expect_as_on_linux(random_cases(random, 48, true));
 }
 
 }  // namespace
@@ -429,23 +359,7 @@ namespace {
 // same way. Each case ends as on Linux.
 TEST(DosboxRun, CallsThatFailEndAsOnLinux) {
   SKIP_WITHOUT_PRELOAD();
-  const std::vector<dos_case> cases = {
-      // Its cause told; the next file does not inherit it.
-      {"a write fault on one load file", standin, "3\n", "40 P51.GL CRIT 0A 53 0 1",
-       "write p51.gl EIO 1"},
-      {"a write the disk says it made and did not", standin, "3\n", "40 P51.GL LOSE 0 0 1 -1",
-       "lose p51.gl EIO -1 1"},
-      {"every write made a byte at a time", standin, "2\n", "40 * SHORT 0 0 0 -1", "short * EIO"},
-      // DOS before 3.3 has no Commit File: closing a duplicate handle stands in.
-      {"no Commit File", standin, "1\n", "68 * ERR 0 1 0 -1", ""},
-      {"Commit File fails with a write fault", standin, "1\n", "68 SERVICE0.DAT CRIT 0A 53 0 1",
-       "sync service0.dat EIO 1"},
-      // FreeDOS ends a search so after the handler answered Fail.
-      {"the listing's first call meets a disk that is not ready", standin, "2\n",
-       "4E * CRIT 02 12 0 1", "getdents . EIO 1"},
-      {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
-       "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
-  };
+  const std::vector<dos_case> cases = failing_call_cases();
   expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
     if (i == 3) {
       EXPECT_EQ(r.status, 0);
@@ -590,10 +504,28 @@ class x_server {
   const std::string& display() const { return display_; }
 
   // xdotool with these arguments, on this display.
-  bool xdotool(const std::vector<std::string>& args) const {
+  bool xdotool(const std::vector<std::string>& args, const std::string& log = "/dev/null") const {
     std::vector<std::string> command = {"env", "DISPLAY=" + display_, "timeout", "60", "xdotool"};
     command.insert(command.end(), args.begin(), args.end());
-    return run_tool(command);
+    return run_tool(command, log);
+  }
+
+  // Gives the keyboard to the window named `name` once it is there; with
+  // no window manager to do it, the focus is set and then looked at.
+  bool focus(const std::string& name, const std::string& scratch) const {
+    std::string found = scratch + "/window.txt", focused = scratch + "/focus.txt";
+    fs::remove(found);
+    if (!xdotool({"search", "--sync", "--name", name}, found)) return false;
+    std::string window = read_file(found).substr(0, read_file(found).find('\n'));
+    for (int tries = 0; tries < 50; ++tries) {
+      fs::remove(focused);
+      xdotool({"windowfocus", window});
+      usleep(100000);
+      if (xdotool({"getwindowfocus"}, focused) &&
+          read_file(focused).substr(0, window.size()) == window)
+        return true;
+    }
+    return false;
   }
 
  private:
@@ -646,11 +578,13 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
              errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "CD \\\n";
   }
   x_server x;
+  temp_dir scratch;
   run_dosbox(dos, batch, false, "", x.display(), [&] {
-    ASSERT_TRUE(x.xdotool({"search", "--sync", "--name", "DOSBox", "windowfocus", "--sync"}));
+    // A failure here still types on, so that DOSBox ends.
+    EXPECT_TRUE(x.focus("DOSBox", scratch.path));
     for (size_t i = 0; i < std::size(cases); ++i) {
-      ASSERT_TRUE(appears(dos / ("READY" + std::to_string(i) + ".TXT")));
-      usleep(1500000);  // the menu drawn, and KORVANE reading
+      EXPECT_TRUE(appears(dos / ("READY" + std::to_string(i) + ".TXT")));
+      usleep(2000000);  // the menu drawn, and KORVANE reading
       for (const auto& command : cases[i].keys) EXPECT_TRUE(x.xdotool(command));
     }
   });
@@ -665,6 +599,64 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
     EXPECT_EQ(folded(dos / g), folded(linux_root / g));
   }
   EXPECT_FALSE(fs::exists(dos / "LEFT.TXT")) << "the rest of the typed line went to the shell";
+}
+
+}  // namespace
+
+namespace {
+
+// A drive that refuses every write with "access denied" (a host folder and
+// files DOSBox may not write, to an ordinary user): every line says
+// "read-only", the renames too, as a read-only mount says on Linux.
+TEST(DosboxRun, ADriveThatRefusesEveryWriteIsReadOnlyThroughout) {
+  if (getuid() != 0) GTEST_SKIP() << "it needs root: to run DOSBox as another user, and a mount";
+  dos_root dos;
+  std::string game = dos / "G000";
+  make_standin(game, {});
+  temp_dir linux_root;
+  std::string original = linux_root / "game";
+  make_standin(original, {});
+  bool skipped = false;
+  run_result on_linux = run_read_only(std::string("'") + KORVANE_BINARY + "'", original, "1\\n",
+                                      linux_root / "left", skipped);
+  if (skipped) GTEST_SKIP() << "no read-only mount here to compare with";
+  write_file(dos / "K000.TXT", crlf("1\n"));
+  std::string batch = "C:\\PAINT.COM\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
+                      errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n";
+  // The folder and its files are DOSBox's user's to read, not to write.
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const auto& e : fs::directory_iterator(game)) fs::permissions(e.path(), read);
+  fs::permissions(game, read | enter);
+  run_dosbox(dos, batch, true);
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, on_linux.status);
+  EXPECT_EQ(r.shown, rendered(on_linux.output)) << "DOS:\n"
+                                                << r.shown << "Linux:\n"
+                                                << rendered(on_linux.output);
+  EXPECT_EQ(folded(game), folded(original));
+}
+
+}  // namespace
+
+namespace {
+
+// A critical error is the cause of the call it came in alone: a later call
+// that fails otherwise (P47.GL held by another program: a sharing
+// violation) keeps its own reason.
+TEST(DosboxRun, ACriticalErrorIsItsCallsReasonAlone) {
+  dos_root dos;
+  make_standin(dos / "G000", {});
+  write_file(dos / "K000.TXT", crlf("3\n"));
+  run_dosbox(dos,
+             "CD \\G000\nC:\\INJECT.COM C:\\KORVANE.COM 40 P51.GL CRIT 0A 53 0 1 3D P47.GL ERR 0 "
+             "20 0 -1 < C:\\K000.TXT\n" +
+                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n");
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
+  EXPECT_EQ(r.shown.rows[21], at(1, not_updated(2) + "P51.GL (I/O error); P47.GL (in use)."))
+      << r.shown;
 }
 
 }  // namespace

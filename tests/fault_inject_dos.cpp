@@ -22,6 +22,7 @@
 // For example: INJECT C:\KORVANE.COM 40 P51.GL CRIT 0A 53 0 1
 #include <cstdint>
 
+#include "dos_tool.h"
 #include "platform/dos_calls.h"
 
 extern "C" {
@@ -348,17 +349,6 @@ int decimal(const char* s) {
   return negative ? -value : value;
 }
 
-void say(const char* text) {
-  int n = 0;
-  while (text[n]) ++n;
-  dos_registers r;
-  r.ax = 0x4000;
-  r.bx = 2;
-  r.cx = static_cast<std::uint16_t>(n);
-  r.dx = near_offset(text);
-  int_21(r);
-}
-
 extern "C" char korvane_paragraphs[];
 
 struct exec_block {
@@ -390,7 +380,7 @@ int main() {
     words[count++][n] = '\0';
   }
   if (count < 1) {
-    say("INJECT PROGRAM [MEM PARAGRAPHS] [RULE...]\r\n");
+    say(2, "INJECT PROGRAM [MEM PARAGRAPHS] [RULE...]\r\n");
     return 99;
   }
   int next = 1, memory = -1;
@@ -414,7 +404,7 @@ int main() {
     r.times = decimal(words[next + 6]);
   }
   if (next != count) {
-    say("INJECT: a rule is FUNCTION NAME KIND ARGUMENT CODE PASSES TIMES\r\n");
+    say(2, "INJECT: a rule is FUNCTION NAME KIND ARGUMENT CODE PASSES TIMES\r\n");
     return 99;
   }
 
@@ -472,7 +462,7 @@ int main() {
                : "d"(old_offset), [segment] "r"(old_segment)
                : "memory", "cc");
   if (!ran) {
-    say("INJECT: the program could not be run\r\n");
+    say(2, "INJECT: the program could not be run\r\n");
     return 98;
   }
   r = dos_registers{};

@@ -15,8 +15,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-// Runs `argv` (looked for on the PATH) and waits; true when it ended with 0.
-bool run_tool(const std::vector<std::string>& argv, const std::string& log) {
+pid_t start_tool(const std::vector<std::string>& argv, const std::string& log) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -28,7 +27,12 @@ bool run_tool(const std::vector<std::string>& argv, const std::string& log) {
   pid_t pid;
   int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed) return false;
+  return failed ? -1 : pid;
+}
+
+bool run_tool(const std::vector<std::string>& argv, const std::string& log) {
+  pid_t pid = start_tool(argv, log);
+  if (pid < 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -4,11 +4,15 @@
 // FAT floppy images for the DOS tests, made and read with mtools and
 // mkfs.fat, and the other programs they run.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
-// Runs `argv` (looked for on the PATH), its output to `log`, and waits;
-// true when it ended with 0.
+// Starts `argv` (looked for on the PATH), with no input and its output
+// added to `log`; -1 when it cannot.
+pid_t start_tool(const std::vector<std::string>& argv, const std::string& log = "/dev/null");
+// Runs `argv` as start_tool does, and waits; true when it ended with 0.
 bool run_tool(const std::vector<std::string>& argv, const std::string& log = "/dev/null");
 // The same, and throws when it did not end with 0.
 void must_run(const std::vector<std::string>& argv);

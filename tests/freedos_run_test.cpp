@@ -6,9 +6,7 @@
 // types keys. Unlike DOSBox, the kernel raises critical errors: a floppy
 // write-protected or taken out, and it keeps its own FAT, free clusters
 // holding what was there before.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -30,13 +28,13 @@
 #include <vector>
 
 #include "aircraft/ac_data.h"
+#include "dos_cases.h"
 #include "dos_screen.h"
 #include "floppy.h"
 #include "program.h"
 #include "standin.h"
 #include "terminal.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -84,18 +82,8 @@ class freedos_pc {
         "file:" + com1_,
         "-qmp",
         "unix:" + socket_path + ",server,nowait"};
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::string log = dir + "/qemu.log";
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    int failed = posix_spawnp(&pid_, "timeout", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("qemu-system-i386 could not be started");
+    pid_ = start_tool(argv, dir + "/qemu.log");
+    if (pid_ < 0) throw std::runtime_error("qemu-system-i386 could not be started");
     auto deadline = clock_type::now() + std::chrono::seconds(20);
     while (monitor_ < 0) {
       int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -250,14 +238,6 @@ class freedos_pc {
   std::string boot_, com1_;
   pid_t pid_ = -1;
   int monitor_ = -1;
-};
-
-struct dos_case {
-  std::string what;
-  std::function<void(const std::string&)> make;  // lays out the game's folder
-  std::string keys;                              // "\b" Backspace, "\3" Ctrl-C when typed
-  std::string inject = "";                       // INJECT.COM's rules for the DOS run, if any
-  std::string linux_fail = "";                   // and fail_ops's for the Linux run
 };
 
 // The lines of AUTOEXEC.BAT that paint the screen and run KORVANE in
@@ -446,44 +426,9 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
 
 namespace {
 
-void standin(const std::string& dir) {
-  make_standin(dir, {});
-}
-
-// A stand-in whose load file `name` holds only its first `keep` bytes.
-std::function<void(const std::string&)> short_load_file(const std::string& name, size_t keep) {
-  return [=](const std::string& d) {
-    make_standin(d, {});
-    write_file(d + "/" + name, read_file(d + "/" + name).substr(0, keep));
-  };
-}
-
 TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
-  std::vector<dos_case> cases = {
-      {"a valid choice", standin, "2\n"},
-      {"an invalid line, then a valid one", standin, "x\n1\n"},
-      {"a missing load file",
-       [](const std::string& d) {
-         make_standin(d, {});
-         fs::remove(d + "/p51.gl");
-       },
-       "3\n"},
-      {"a folder where a load file and a backup go",
-       [](const std::string& d) {
-         make_standin(d, {});
-         fs::remove(d + "/b26.gl");
-         fs::create_directory(d + "/b26.gl");
-         write_file(d + "/roster.ger", "an old saved roster");
-         fs::create_directory(d + "/ger.bak");
-       },
-       "2\n"},
-      {"not the game's directory",
-       [](const std::string& d) {
-         fs::create_directories(d);
-         write_file(d + "/readme.txt", "mine");
-       },
-       "1\n"},
-      {"input ends before a choice", standin, "x\n"},
+  std::vector<dos_case> cases = reporting_cases();
+  std::vector<dos_case> short_files = {
       // The floppy's free clusters hold 0xA5: the gaps before and between
       // the slots must come out as zeros, as on Linux.
       {"an empty load file", short_load_file("me_109g.gl", 0), "1\n"},
@@ -491,16 +436,9 @@ TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
       {"a load file that ends in its second slot", short_load_file("ju_88.gl", 31), "3\n"},
   };
   std::mt19937 random(20261226);
-  for (int i = 0; i < 16; ++i) {
-    unsigned seed = static_cast<unsigned>(random());
-    std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
-    cases.push_back({"start " + std::to_string(i) + ", keys " + keys,
-                     [seed](const std::string& d) {
-                       std::mt19937 r(seed);
-                       make_random_start(d, r);
-                     },
-                     keys});
-  }
+  std::vector<dos_case> random_starts = random_cases(random, 16, true);
+  cases.insert(cases.end(), short_files.begin(), short_files.end());
+  cases.insert(cases.end(), random_starts.begin(), random_starts.end());
   expect_as_on_linux(cases, false);
 }
 
@@ -515,16 +453,8 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"two keys on a line: the second is the choice", standin, "x3\n"},
   };
   std::mt19937 random(20261227);
-  for (int i = 0; i < 4; ++i) {
-    unsigned seed = static_cast<unsigned>(random());
-    std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
-    cases.push_back({"start " + std::to_string(i) + ", keys " + keys,
-                     [seed](const std::string& d) {
-                       std::mt19937 r(seed);
-                       make_random_start(d, r);
-                     },
-                     keys});
-  }
+  std::vector<dos_case> random_starts = random_cases(random, 4, false);
+  cases.insert(cases.end(), random_starts.begin(), random_starts.end());
   expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
     if (interrupts(cases[i].keys[0])) {
       EXPECT_EQ(r.status, 3);
@@ -681,16 +611,7 @@ namespace {
 // each ending as on Linux with fail_ops failing the same calls.
 TEST(FreedosRun, CallsThatFailEndAsOnLinux) {
   SKIP_WITHOUT_PRELOAD();
-  const std::vector<dos_case> cases = {
-      {"a write fault on one load file", standin, "3\n", "40 P51.GL CRIT 0A 53 0 1",
-       "write p51.gl EIO 1"},
-      {"every write made a byte at a time", standin, "2\n", "40 * SHORT 0 0 0 -1", "short * EIO"},
-      {"no Commit File", standin, "1\n", "68 * ERR 0 1 0 -1", ""},
-      {"Commit File fails with a write fault", standin, "1\n", "68 SERVICE0.DAT CRIT 0A 53 0 1",
-       "sync service0.dat EIO 1"},
-      {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
-       "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
-  };
+  const std::vector<dos_case> cases = failing_call_cases();
   expect_as_on_linux(cases, false);
 }
 

@@ -6,23 +6,9 @@
 // Ctrl-Break, or an "x". It writes what it got through to standard output.
 #include <cstdint>
 
+#include "dos_tool.h"
 #include "platform/dos_calls.h"
 #include "platform/signals.h"
-
-namespace {
-
-void say(const char* text) {
-  int n = 0;
-  while (text[n]) ++n;
-  dos_registers r;
-  r.ax = 0x4000;
-  r.bx = 1;
-  r.cx = static_cast<std::uint16_t>(n);
-  r.dx = near_offset(text);
-  int_21(r);
-}
-
-}  // namespace
 
 int main() {
   // The command tail, at 81h of the PSP: its first letter names the case.
@@ -37,12 +23,12 @@ int main() {
     std::uint16_t key = mode == 'K' ? 0x2E03 : mode == 'B' ? 0x0000 : 0x2D78;
     std::uint16_t ax = 0x0500;
     asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc", "memory");
-    say("a key in the buffer\r\n");
+    say(1, "a key in the buffer\r\n");
   } else {
     asm volatile("int $0x23" ::: "memory");
-    say(held ? "held through Ctrl-C\r\n" : "went on unheld\r\n");
+    say(1, held ? "held through Ctrl-C\r\n" : "went on unheld\r\n");
   }
   release_interrupts();
-  say("went on after release\r\n");
+  say(1, "went on after release\r\n");
   return 0;
 }
