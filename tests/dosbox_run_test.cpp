@@ -551,7 +551,9 @@ bool appears(const std::string& path) {
 // program's buffer in pieces without waiting for Enter.
 TEST(DosboxRun, TypedKeysAsOnLinux) {
   if (!typing_tools_here()) GTEST_SKIP() << "no Xvfb or xdotool here";
-  std::string leftover = "ECHO LEFTOVER RAN>C:\\LEFT.TXT";
+  // What DOSBox has not handed out when the program ends stays for the
+  // next one to read: here a "3", where the next run is typed a "1".
+  std::string leftover = "ECHO 3>C:\\LEFT.TXT";
   const struct {
     const char* what;
     std::vector<std::vector<std::string>> keys;  // xdotool commands, one after another
@@ -567,6 +569,7 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
        {{"type", "--delay", "8", "2" + std::string(570, ' ') + leftover}, {"key", "Return"}},
        "2\n",
        0},
+      {"the next run after it", {{"type", "1"}, {"key", "Return"}}, "1\n", 0},
   };
   dos_root dos, linux_root;
   std::string batch;
@@ -605,14 +608,14 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
 
 namespace {
 
-// A drive that refuses every write with "access denied" (a host folder and
-// files DOSBox may not write, to an ordinary user): every line says
-// "read-only", the renames too, as a read-only mount says on Linux.
+// A drive that refuses every write: every line says "read-only", the
+// renames too, as a read-only mount says on Linux. Two ways: a host folder
+// and files DOSBox may not write (to an ordinary user), which DOS calls
+// "access denied" and DOSBox's renames "not found"; and a write-protect
+// error on the first write (INJECT.COM), after which the drive is taken for
+// read-only, renames and all, though DOSBox would make them.
 TEST(DosboxRun, ADriveThatRefusesEveryWriteIsReadOnlyThroughout) {
   if (getuid() != 0) GTEST_SKIP() << "it needs root: to run DOSBox as another user, and a mount";
-  dos_root dos;
-  std::string game = dos / "G000";
-  make_standin(game, {});
   temp_dir linux_root;
   std::string original = linux_root / "game";
   make_standin(original, {});
@@ -620,21 +623,34 @@ TEST(DosboxRun, ADriveThatRefusesEveryWriteIsReadOnlyThroughout) {
   run_result on_linux = run_read_only(std::string("'") + KORVANE_BINARY + "'", original, "1\\n",
                                       linux_root / "left", skipped);
   if (skipped) GTEST_SKIP() << "no read-only mount here to compare with";
-  write_file(dos / "K000.TXT", crlf("1\n"));
-  std::string batch = "C:\\PAINT.COM\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
-                      errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n";
-  // The folder and its files are DOSBox's user's to read, not to write.
+  dos_root dos;
+  write_file(dos / "K.TXT", crlf("1\n"));
+  const char* programs[] = {"C:\\KORVANE.COM",
+                            "C:\\INJECT.COM C:\\KORVANE.COM 40 ME_109G.GL CRIT 00 53 0 1"};
+  std::string batch;
+  for (size_t i = 0; i < std::size(programs); ++i) {
+    std::string g = short_name('G', i), n = std::to_string(i);
+    make_standin(dos / g, {});
+    batch += "C:\\PAINT.COM\nCD \\" + g + "\n" + programs[i] + " < C:\\K.TXT\n" +
+             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "C:\\SCRDUMP.COM C:\\" +
+             short_name('S', i) + ".TXT\nCD \\\n";
+  }
+  // The first folder and its files are DOSBox's user's to read, not to write.
+  std::string locked = dos / "G000";
   const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-  for (const auto& e : fs::directory_iterator(game)) fs::permissions(e.path(), read);
-  fs::permissions(game, read | enter);
+  for (const auto& e : fs::directory_iterator(locked)) fs::permissions(e.path(), read);
+  fs::permissions(locked, read | enter);
   run_dosbox(dos, batch, true);
-  dos_result r = result_of(dos, 0);
-  EXPECT_EQ(r.status, on_linux.status);
-  EXPECT_EQ(r.shown, rendered(on_linux.output)) << "DOS:\n"
-                                                << r.shown << "Linux:\n"
-                                                << rendered(on_linux.output);
-  EXPECT_EQ(folded(game), folded(original));
+  for (size_t i = 0; i < std::size(programs); ++i) {
+    SCOPED_TRACE(programs[i]);
+    dos_result r = result_of(dos, i);
+    EXPECT_EQ(r.status, on_linux.status);
+    EXPECT_EQ(r.shown, rendered(on_linux.output)) << "DOS:\n"
+                                                  << r.shown << "Linux:\n"
+                                                  << rendered(on_linux.output);
+    EXPECT_EQ(folded(dos / short_name('G', i)), folded(original));
+  }
 }
 
 }  // namespace
@@ -657,6 +673,28 @@ TEST(DosboxRun, ACriticalErrorIsItsCallsReasonAlone) {
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
   EXPECT_EQ(r.shown.rows[21], at(1, not_updated(2) + "P51.GL (I/O error); P47.GL (in use)."))
       << r.shown;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-Z ends a text file's input, as DOS's editors leave one at its end:
+// what follows it is not read.
+TEST(DosboxRun, CtrlZEndsTheInput) {
+  dos_root dos, linux_root;
+  make_standin(dos / "G000", {});
+  make_standin(linux_root / "G000", {});
+  write_file(dos / "K000.TXT",
+             "x\r\n\x1a"
+             "2\r\n");
+  run_dosbox(dos, run_case(0));
+  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "G000", "x\n");
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(on_linux.status, 2);
+  EXPECT_EQ(r.status, on_linux.status);
+  EXPECT_EQ(r.shown, rendered(on_linux.output)) << r.shown;
+  EXPECT_EQ(folded(dos / "G000"), folded(linux_root / "G000"));
 }
 
 }  // namespace
