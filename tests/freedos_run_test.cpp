@@ -35,7 +35,6 @@
 #include "standin.h"
 #include "terminal.h"
 
-
 namespace fs = std::filesystem;
 
 namespace {
