@@ -373,8 +373,9 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
         for (size_t l = 0; l < lines.size(); ++l) {
           const std::string& line = lines[l];
           // Until Enter, the keys are the line's: the program waits on the answer's row.
-          if (line.size() > 1 && line.back() == '\n' && line.find('\x1a') == std::string::npos &&
-              line.find('\b') == std::string::npos) {
+          // (A line that the echo wraps past the row's end is left out.)
+          if (line.size() > 1 && line.size() < 61 && line.back() == '\n' &&
+              line.find('\x1a') == std::string::npos && line.find('\b') == std::string::npos) {
             pc.type(line.substr(0, line.size() - 1));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             screen s = pc.shown();
@@ -450,6 +451,8 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"Ctrl-Break before the choice", standin, "\x1c"},
       {"Ctrl-Z and Enter: the input ends", standin, "x\n\x1a\n"},
       {"two keys on a line: the second is the choice", standin, "x3\n"},
+      // Echoed to the answer row's last column, which is blanked again.
+      {"a line of wrong keys to the row's end", standin, std::string(61, 'x') + "\n2\n"},
   };
   std::mt19937 random(20261227);
   std::vector<dos_case> random_starts = random_cases(random, 4, false);
