@@ -47,18 +47,33 @@ int korvane_inject_decide();
 asm(R"(
   .text
   .code16
-korvane_inject_hook:
-  cmpb $0, %cs:korvane_inject_busy
-  je 1f
-  ljmpw *%cs:korvane_inject_old21
-1:
-  movb $1, %cs:korvane_inject_busy
+// The registers of korvane_inject_call, DS last.
+.macro korvane_inject_load
+  movw %cs:korvane_inject_call, %ax
+  movw %cs:korvane_inject_call+2, %bx
+  movw %cs:korvane_inject_call+4, %cx
+  movw %cs:korvane_inject_call+6, %dx
+  movw %cs:korvane_inject_call+8, %si
+  movw %cs:korvane_inject_call+10, %di
+  movw %cs:korvane_inject_call+14, %es
+  movw %cs:korvane_inject_call+12, %ds
+.endm
+// The general registers into korvane_inject_call.
+.macro korvane_inject_store
   movw %ax, %cs:korvane_inject_call
   movw %bx, %cs:korvane_inject_call+2
   movw %cx, %cs:korvane_inject_call+4
   movw %dx, %cs:korvane_inject_call+6
   movw %si, %cs:korvane_inject_call+8
   movw %di, %cs:korvane_inject_call+10
+.endm
+korvane_inject_hook:
+  cmpb $0, %cs:korvane_inject_busy
+  je 1f
+  ljmpw *%cs:korvane_inject_old21
+1:
+  movb $1, %cs:korvane_inject_busy
+  korvane_inject_store
   movw %ds, %cs:korvane_inject_call+12
   movw %es, %cs:korvane_inject_call+14
   movw %ss, %cs:korvane_inject_child_ss
@@ -74,14 +89,7 @@ korvane_inject_hook:
   popal
   movw %cs:korvane_inject_child_ss, %ss
   movw %cs:korvane_inject_child_sp, %sp
-  movw %cs:korvane_inject_call, %ax
-  movw %cs:korvane_inject_call+2, %bx
-  movw %cs:korvane_inject_call+4, %cx
-  movw %cs:korvane_inject_call+6, %dx
-  movw %cs:korvane_inject_call+8, %si
-  movw %cs:korvane_inject_call+10, %di
-  movw %cs:korvane_inject_call+14, %es
-  movw %cs:korvane_inject_call+12, %ds
+  korvane_inject_load
   movb $0, %cs:korvane_inject_busy
   cmpb $0, %cs:korvane_inject_answer
   jne 2f
@@ -106,24 +114,12 @@ korvane_inject_call_dos:
   pushal
   pushw %ds
   pushw %es
-  movw %cs:korvane_inject_call, %ax
-  movw %cs:korvane_inject_call+2, %bx
-  movw %cs:korvane_inject_call+4, %cx
-  movw %cs:korvane_inject_call+6, %dx
-  movw %cs:korvane_inject_call+8, %si
-  movw %cs:korvane_inject_call+10, %di
-  movw %cs:korvane_inject_call+14, %es
-  movw %cs:korvane_inject_call+12, %ds
+  korvane_inject_load
   pushfw
   lcallw *%cs:korvane_inject_old21
   pushfw
   popw %cs:korvane_inject_call+16
-  movw %ax, %cs:korvane_inject_call
-  movw %bx, %cs:korvane_inject_call+2
-  movw %cx, %cs:korvane_inject_call+4
-  movw %dx, %cs:korvane_inject_call+6
-  movw %si, %cs:korvane_inject_call+8
-  movw %di, %cs:korvane_inject_call+10
+  korvane_inject_store
   popw %es
   popw %ds
   popal
