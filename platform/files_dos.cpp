@@ -353,10 +353,6 @@ file_status seek(sys_handle file, long offset) {
   return done(call(r));
 }
 
-}  // namespace
-
-namespace {
-
 // A write that DOS makes in part (a redirector, or a disk filling up) goes
 // on with the rest; one that writes nothing is a full disk.
 file_status write(sys_handle file, const unsigned char* bytes, std::uint16_t count) {
