@@ -9,7 +9,9 @@
 // before it starts, and one DOSBox runs them all from a batch file: each in
 // a folder of its own, its keys redirected from a text file (CR LF lines),
 // its ERRORLEVEL and then its screen (by SCRDUMP.COM, which reads video
-// memory) written to files outside the game's folder.
+// memory) written to files outside the game's folder. Some cases run it
+// under INJECT.COM, which fails the DOS calls a disk can fail; some type
+// its keys into DOSBox's window on an X server of the test's own.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
