@@ -174,15 +174,11 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
   if (ok)
     ok = step("service0.dat", write_byte(inhandle, offset, plan.new_byte), done_step::wrote_byte);
   if (ok) ok = flushed("service0.dat", flush_file(inhandle));
-  // A byte the file does not hold after the flush did not take: as a failed
-  // write, unless the file holds neither byte, which the undo puts right.
+  // A byte the file does not hold after the flush did not take: the switch
+  // is undone, the old byte written again among it, whatever the file holds.
   if (ok) {
     const unsigned char written[1] = {static_cast<unsigned char>(plan.new_byte)};
-    file_status held = read_back(inhandle, offset, written, 1);
-    const unsigned char old[1] = {static_cast<unsigned char>(plan.old_byte)};
-    if (held != file_status::ok && read_back(inhandle, offset, old, 1) == file_status::ok)
-      --log.count;
-    ok = flushed("service0.dat", held);
+    ok = flushed("service0.dat", read_back(inhandle, offset, written, 1));
   }
   if (ok && plan.activate) {
     ok = step(plan.saved_y, rename_file(dir, plan.saved_y, "roster.dat"), done_step::activated);
