@@ -172,7 +172,8 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
       {file_status::read_only, "DosboxRun.AReadOnlyLoadFileAsOnLinux"},
       {file_status::taken, "not made: the listing tells a taken name before DOS is asked"},
       {file_status::not_permitted, "DosboxRun.ALoadFileTheHostWillNotOpenIsRefused"},
-      {file_status::in_use, "not made: DOSBox runs one program, and has no sharing"},
+      // DOSBox runs one program, and has no sharing: INJECT.COM makes it.
+      {file_status::in_use, "DosboxRun.ACriticalErrorIsItsCallsReasonAlone"},
       // DOSBox takes writes to a full disk as made: FreeDOS refuses them.
       {file_status::no_space, "FreedosRun.AFullFloppySaysDiskFull"},
       // A critical error, made by INJECT.COM here and by the floppy on FreeDOS.
