@@ -22,15 +22,17 @@ struct service_facts {
   std::uint8_t byte;   // its number in "service0.dat"
   const char* saved;   // its roster while another service's is active
   const char* backup;  // the older saved roster that a newer one replaced
+  const char* parked;  // a newer saved roster on its way to replace the backup
   bool metric_gauges;  // whether it flies with the metric gauge set
 };
 
 // The numbers in "service0.dat" run the other way from the menu.
 inline constexpr service_facts services[] = {
-    {'1', "1)  Fly for the Luftwaffe\n", "GER", "AX", 2, "roster.ger", "ger.bak", true},
-    {'2', "2)  Fly for the Royal Air Force\n", "BRT", "AL", 1, "roster.brt", "brt.bak", false},
-    {'3', "3)  Fly for the United States Army Air Force\n", "USA", "AL", 0, "roster.usa", "usa.bak",
+    {'1', "1)  Fly for the Luftwaffe\n", "GER", "AX", 2, "roster.ger", "ger.bak", "ger.new", true},
+    {'2', "2)  Fly for the Royal Air Force\n", "BRT", "AL", 1, "roster.brt", "brt.bak", "brt.new",
      false},
+    {'3', "3)  Fly for the United States Army Air Force\n", "USA", "AL", 0, "roster.usa", "usa.bak",
+     "usa.new", false},
 };
 
 // The row of the side's service, or nullptr when it holds no service's code.

@@ -8,7 +8,12 @@ namespace {
 
 constexpr std::int32_t offset = 6;  // the service byte in "service0.dat"
 
+// Each name once for each reason: an undo can meet the same refusal again.
 void note(failure_log& report, const char* name, file_status status) {
+  for (int i = 0; i < report.count; ++i) {
+    const failure& f = report.entries[i];
+    if (f.step == run_step::rosters && f.why == status && std::strcmp(f.name, name) == 0) return;
+  }
   note_failure(report, run_step::rosters, name, status);
 }
 
@@ -17,6 +22,7 @@ void note(failure_log& report, const char* name, file_status status) {
 struct roster_plan {
   const char* saved_x = nullptr;  // "roster.x"
   const char* backup_x = nullptr;
+  const char* parked_x = nullptr;
   const char* saved_y = nullptr;
   unsigned old_byte = 0;
   unsigned new_byte = 0;
@@ -39,6 +45,17 @@ bool movable(game_dir& dir, failure_log& report, const char* name, bool to_repla
   return false;
 }
 
+// Notes a move's refusal; one the folder makes for all its entries is the
+// folder's, whichever file met it first.
+void note_refused(game_dir& dir, failure_log& report, const char* name, file_status status) {
+  bool refused = status == file_status::read_only || status == file_status::not_permitted;
+  file_status folder = refused ? check_game_dir(dir) : file_status::ok;
+  if (folder == file_status::read_only || folder == file_status::not_permitted)
+    note(report, "directory", folder);
+  else
+    note(report, name, status);
+}
+
 // Which files move. A roster goes only where a newer one of its service
 // replaces it; with no active roster there is nothing to save, and the
 // recorded service's saved roster stays where it is.
@@ -54,8 +71,8 @@ void plan_moves(game_dir& dir, roster_plan& plan) {
 // Whether every move of the plan can be made: the folder lets its entries
 // move, each name it touches stands for one file that the system will let
 // move and no other program holds, and each name it needs free is free in
-// every letter case. All of it is known before the first move,
-// which is the one that cannot be undone.
+// every letter case. The moves do not rely on it: each can still fail, and
+// is undone then.
 bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   if (plan.save_earlier || plan.save_active || plan.activate) {
     file_status folder = check_game_dir(dir);
@@ -69,13 +86,17 @@ bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   if (plan.save_earlier) {
     ok = movable(dir, report, plan.saved_x) && ok;
     if (plan.earlier_backup) ok = movable(dir, report, plan.backup_x, true) && ok;
+    if (present(dir, plan.parked_x)) {
+      note(report, plan.parked_x, file_status::taken);
+      ok = false;
+    }
   }
   if (plan.activate) ok = movable(dir, report, plan.saved_y) && ok;
   return ok;
 }
 
 // What has been done, so that it can be undone in reverse.
-enum class done_step { saved_earlier, saved_active, wrote_byte, activated };
+enum class done_step { parked, saved_active, wrote_byte, activated };
 
 struct undo_log {
   done_step steps[4];
@@ -108,8 +129,8 @@ bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_
     }
     if (log.steps[i] == done_step::saved_active)
       ok = back(plan.saved_x, rename_file(dir, plan.saved_x, "roster.dat"));
-    if (log.steps[i] == done_step::saved_earlier)
-      ok = back(plan.backup_x, rename_file(dir, plan.backup_x, plan.saved_x));
+    if (log.steps[i] == done_step::parked)
+      ok = back(plan.parked_x, rename_file(dir, plan.parked_x, plan.saved_x));
     if (!ok) return false;
   }
   return true;
@@ -117,12 +138,13 @@ bool undo(game_dir& dir, failure_log& report, game_file& inhandle, const roster_
 
 // The names that a rename by link and unlink, cut short, can leave on one
 // roster, the name that keeps it first: "roster.dat" with each saved roster,
-// then each saved roster with its backup, in the order of the service byte.
+// then each saved roster with its backup and with its parked name, in the
+// order of the service byte.
 struct name_pair {
   const char* kept;
   const char* second;
 };
-constexpr int pair_count = 2 * static_cast<int>(std::size(services));
+constexpr int pair_count = 3 * static_cast<int>(std::size(services));
 
 void roster_name_pairs(name_pair (&pairs)[pair_count]) {
   const int count = static_cast<int>(std::size(services));
@@ -130,6 +152,7 @@ void roster_name_pairs(name_pair (&pairs)[pair_count]) {
     const service_facts* s = service_numbered(static_cast<unsigned>(b));
     pairs[b] = {"roster.dat", s->saved};
     pairs[count + b] = {s->saved, s->backup};
+    pairs[2 * count + b] = {s->saved, s->parked};
   }
 }
 
@@ -144,15 +167,18 @@ bool two_names_left(game_dir& dir) {
 }
 
 // Makes the moves in an order that leaves, at every moment a crash could
-// come, a state the next run handles: the active roster is saved and on the
-// disk before the byte names the new service, and the byte is on the disk
-// before the new service's roster takes the active name. Returns whether all
-// of it was done; when not, what was done is undone.
+// come, a state the next run handles: the older saved roster is parked and
+// the active roster saved, and both on the disk, before the byte names the
+// new service; the byte is on the disk before the new service's roster
+// takes the active name; and only then does the parked roster replace the
+// older backup, the one move that cannot be undone. Returns whether all of
+// it was done; when a move before that last one fails, what was done is
+// undone and every roster is where it was.
 bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const roster_plan& plan) {
   undo_log log;
   auto step = [&](const char* name, file_status status, done_step done) {
     if (status != file_status::ok) {
-      note(report, name, status);
+      note_refused(dir, report, name, status);
       return false;
     }
     log.steps[log.count++] = done;
@@ -165,8 +191,7 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
   };
   bool ok = true;
   if (ok && plan.save_earlier)
-    ok = step(plan.saved_x, replace_file(dir, plan.saved_x, plan.backup_x),
-              done_step::saved_earlier);
+    ok = step(plan.saved_x, rename_file(dir, plan.saved_x, plan.parked_x), done_step::parked);
   if (ok && plan.save_active)
     ok = step("roster.dat", rename_file(dir, "roster.dat", plan.saved_x), done_step::saved_active);
   // Also takes the gauge files' new names to the disk.
@@ -184,13 +209,20 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
     ok = step(plan.saved_y, rename_file(dir, plan.saved_y, "roster.dat"), done_step::activated);
     if (ok) ok = flushed("directory", sync_game_dir(dir));
   }
+  if (ok && plan.save_earlier) {
+    file_status replaced = replace_file(dir, plan.parked_x, plan.backup_x);
+    if (replaced != file_status::ok) note_refused(dir, report, plan.backup_x, replaced);
+    ok = replaced == file_status::ok;
+    // Made, it cannot be undone: a flush that then fails is told, and the
+    // switch stands.
+    if (ok) flushed("directory", sync_game_dir(dir));
+  }
   if (ok) return true;
   if (!undo(dir, report, inhandle, plan, log) || two_names_left(dir))
     report.rosters_not_all_back = true;
-  // The replace is the one move that cannot be put back; where it is a
-  // delete and a rename, a failed one may have made the delete.
-  if (plan.earlier_backup && (log.count > 0 || !present(dir, plan.backup_x)))
-    note_backup_gone(report, plan.backup_x);
+  // Where the replace is a delete and a rename (DOS), a failed one may have
+  // made the delete.
+  if (plan.earlier_backup && !present(dir, plan.backup_x)) note_backup_gone(report, plan.backup_x);
   return false;
 }
 
@@ -198,8 +230,8 @@ bool make_moves(game_dir& dir, failure_log& report, game_file& inhandle, const r
 // under two names. Its second name goes, before the plan is made, so that it
 // is not taken for a roster of its own: "roster.dat" keeps the roster (the
 // byte was written for it), and a saved roster keeps it against its backup
-// (the rename that left it so was putting the saved roster back). Returns
-// whether that went well.
+// and its parked name (the rename that left it so was putting the saved
+// roster back, or parking it). Returns whether that went well.
 bool drop_second_name(game_dir& dir, failure_log& report, const char* kept, const char* second) {
   if (!same_file(dir, kept, second)) return true;
   file_status status = remove_file(dir, second);
@@ -212,6 +244,26 @@ bool drop_second_names(game_dir& dir, failure_log& report) {
   roster_name_pairs(pairs);
   for (const name_pair& p : pairs)
     if (!drop_second_name(dir, report, p.kept, p.second)) return false;
+  return true;
+}
+
+// A parked roster that a run left behind (a crash, or an undo that failed)
+// goes where that run would have put it: back under its saved name while
+// that is free, as before the active roster was saved, and otherwise over
+// its service's backup. Returns whether every one found its place.
+bool place_parked_rosters(game_dir& dir, failure_log& report) {
+  for (const service_facts& s : services) {
+    if (!present(dir, s.parked)) continue;
+    bool back = !present(dir, s.saved);
+    if (!movable(dir, report, s.parked)) return false;
+    if (!back && present(dir, s.backup) && !movable(dir, report, s.backup, true)) return false;
+    file_status status =
+        back ? rename_file(dir, s.parked, s.saved) : replace_file(dir, s.parked, s.backup);
+    if (status != file_status::ok) {
+      note_refused(dir, report, s.parked, status);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -238,8 +290,10 @@ bool switch_rosters(side flying_for, game_dir& dir, failure_log& report, game_fi
   plan.backup_x = x->backup;
   plan.saved_y = y->saved;
   plan.new_byte = y->byte;
+  plan.parked_x = x->parked;
 
   if (!drop_second_names(dir, report)) return false;
+  if (!place_parked_rosters(dir, report)) return false;
   plan_moves(dir, plan);
   if (!check_moves(dir, report, plan)) return false;
   return make_moves(dir, report, inhandle, plan);
@@ -272,6 +326,7 @@ void change_service(side flying_for, game_dir& dir, failure_log& report) {
 bool know_service_files(game_dir& dir) {
   bool known = know_name(dir, "service0.dat") && know_name(dir, "roster.dat");
   for (const service_facts& s : services)
-    known = know_name(dir, s.saved) && know_name(dir, s.backup) && known;
+    known =
+        know_name(dir, s.saved) && know_name(dir, s.backup) && know_name(dir, s.parked) && known;
   return known;
 }

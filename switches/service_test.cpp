@@ -180,22 +180,28 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
     file_status status;
     int times;
     const char* named;  // the file the report names
-    bool replaced;      // the failure comes after the older backup was replaced
+    bool deleted;       // the older backup was deleted before the failure
   } cases[] = {
+      // Parking the older saved roster, the first move.
       {"rename", "roster.ger", file_status::not_permitted, -1, "roster.ger", false},
-      {"replace_after_delete", "roster.ger", file_status::io_error, -1, "roster.ger", true},
       {"claim", "roster.brt", file_status::in_use, -1, "roster.brt", false},
-      // What the system will refuse, told before the backup is replaced.
+      // What the system will refuse, told before anything moves.
       {"claim", "ger.bak", file_status::not_permitted, -1, "ger.bak", false},
       {"claim", "roster.dat", file_status::not_permitted, -1, "roster.dat", false},
       {"check_dir", ".", file_status::read_only, -1, "directory", false},
-      {"rename", "roster.dat", file_status::io_error, -1, "roster.dat", true},
-      {"flush_dir", ".", file_status::io_error, 1, "directory", true},
-      {"write_at", "service0.dat", file_status::io_error, 1, "service0.dat", true},
-      {"flush", "service0.dat", file_status::no_space, 1, "service0.dat", true},
+      // Each later step: every roster and the older backup come back.
+      {"rename", "roster.dat", file_status::io_error, -1, "roster.dat", false},
+      {"flush_dir", ".", file_status::io_error, 1, "directory", false},
+      {"write_at", "service0.dat", file_status::io_error, 1, "service0.dat", false},
+      {"flush", "service0.dat", file_status::no_space, 1, "service0.dat", false},
       // The disk says it wrote the byte and did not: read back, it is the old one.
-      {"lose_write", "service0.dat", file_status::io_error, 1, "service0.dat", true},
-      {"rename", "roster.brt", file_status::in_use, 1, "roster.brt", true},
+      {"lose_write", "service0.dat", file_status::io_error, 1, "service0.dat", false},
+      {"read_at", "service0.dat", file_status::io_error, 1, "service0.dat", false},
+      {"rename", "roster.brt", file_status::in_use, 1, "roster.brt", false},
+      {"flush_dir", ".", file_status::no_space, 1, "directory", false},
+      // The last move, the parked roster over the older backup.
+      {"rename", "ger.new", file_status::in_use, 1, "ger.bak", false},
+      {"replace_after_delete", "ger.new", file_status::io_error, 1, "ger.bak", true},
   };
   for (const auto& c : cases) {
     for (bool with_backup : {true, false}) {
@@ -205,14 +211,19 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       files start = {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}};
       if (with_backup) start["ger.bak"] = "B";
       lay_out(2, start);
-      memory_disk::fail(c.call, c.name, c.status, c.times);
+      // The flushes of the directory: the first after the saves, the second
+      // after the activation.
+      int passes = std::strcmp(c.call, "flush_dir") == 0 && c.status == file_status::no_space;
+      // The byte is read once before it is written, and once to read it back.
+      if (std::strcmp(c.call, "read_at") == 0) passes = 1;
+      memory_disk::fail(c.call, c.name, c.status, c.times, passes);
       failure_log report = run("BRT");
       EXPECT_TRUE(report.rosters_kept);
       EXPECT_FALSE(report.rosters_not_all_back);
       ASSERT_GE(report.count, 1);
       EXPECT_STREQ(report.entries[0].name, c.named);
       EXPECT_EQ(report.entries[0].why, c.status);
-      bool lost = c.replaced && with_backup;
+      bool lost = c.deleted && with_backup;
       EXPECT_STREQ(report.backup_gone, lost ? "ger.bak" : "");
       files expected = start;
       if (lost) expected.erase("ger.bak");
@@ -222,6 +233,73 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       memory_disk::reset();
     }
   }
+}
+
+// Once the parked roster has replaced the older backup, the switch stands:
+// a flush of the directory that then fails is told beside it.
+TEST_F(ServiceTest, AFlushAfterTheLastMoveThatFailsIsToldAndTheSwitchStands) {
+  lay_out(2, {{"roster.dat", "D"}, {"roster.brt", "T"}, {"roster.ger", "S"}, {"ger.bak", "B"}});
+  memory_disk::fail("flush_dir", ".", file_status::io_error, 1, 2);
+  failure_log report = run("BRT");
+  EXPECT_FALSE(report.rosters_kept);
+  ASSERT_EQ(report.count, 1);
+  EXPECT_STREQ(report.entries[0].name, "directory");
+  EXPECT_EQ(report.entries[0].why, file_status::io_error);
+  EXPECT_STREQ(report.backup_gone, "");
+  EXPECT_EQ(rosters(), (files{{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.bak", "S"}}));
+  EXPECT_EQ(service_byte(), 1);
+}
+
+// A parked roster that a run left goes where that run would have put it,
+// before anything else moves: back to its saved name while that is free,
+// over its backup once the active roster took the saved name.
+TEST_F(ServiceTest, AParkedRosterLeftBehindGoesWhereItsRunWouldHavePutIt) {
+  const struct {
+    const char* what;
+    int byte;
+    files before;
+    const char* choice;
+    files after;
+  } cases[] = {
+      {"parked, the active roster not yet saved",
+       2,
+       {{"roster.dat", "D"}, {"ger.new", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}},
+       "BRT",
+       {{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.bak", "S"}}},
+      {"parked, the active roster saved",
+       2,
+       {{"roster.ger", "D"}, {"ger.new", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}},
+       "BRT",
+       {{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.bak", "S"}}},
+      {"the switch done but for the backup, the new service chosen again",
+       1,
+       {{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.new", "S"}, {"ger.bak", "B"}},
+       "BRT",
+       {{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.bak", "S"}}},
+      {"no backup to replace",
+       1,
+       {{"roster.dat", "T"}, {"roster.ger", "D"}, {"ger.new", "S"}},
+       "GER",
+       {{"roster.dat", "D"}, {"roster.brt", "T"}, {"ger.bak", "S"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lay_out(c.byte, c.before);
+    failure_log report = run(c.choice);
+    EXPECT_EQ(report.count, 0);
+    EXPECT_EQ(rosters(), c.after);
+    close_game_dir(dir_);
+    memory_disk::reset();
+  }
+  // One that cannot go stops the switch, with nothing else moved.
+  const files start = {{"roster.dat", "D"}, {"roster.ger", "X"}, {"ger.new", "S"}};
+  lay_out(2, start);
+  memory_disk::fail("rename", "ger.new", file_status::io_error);
+  failure_log report = run("BRT");
+  EXPECT_TRUE(report.rosters_kept);
+  ASSERT_EQ(report.count, 1);
+  EXPECT_STREQ(report.entries[0].name, "ger.new");
+  EXPECT_EQ(rosters(), start);
 }
 
 // The undo fails too: every roster is still under its own service's name,
@@ -274,28 +352,38 @@ TEST_F(ServiceTest, ARosterUnderTwoNamesKeepsOne) {
   }
 }
 
-// The older backup is said to be gone only when it is: not when the replace
-// failed and the look at the backup after it failed too, and still when
-// the undo failed as well.
+// The older backup is said to be gone only when it is: not when the
+// replace failed and the look at the backup after it failed too, and not
+// when an undo that failed left the newer roster parked beside it, which the
+// next run puts back.
 TEST_F(ServiceTest, TheEarlierBackupIsSaidGoneOnlyWhenItIs) {
   const files start = {
       {"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}};
   lay_out(2, start);
-  memory_disk::fail("rename", "roster.ger", file_status::io_error);
+  memory_disk::fail("rename", "ger.new", file_status::io_error);
   // The plan, the claim and the replace itself look at it first.
   memory_disk::fail("kind", "ger.bak", file_status::io_error, -1, 3);
   failure_log report = run("BRT");
   EXPECT_STREQ(report.backup_gone, "");
-  EXPECT_EQ(rosters(), start);
   close_game_dir(dir_);
   memory_disk::reset();
 
   lay_out(2, start);
   memory_disk::fail("rename", "roster.brt", file_status::io_error);
-  memory_disk::fail("rename", "ger.bak", file_status::io_error);
+  memory_disk::fail("rename", "ger.new", file_status::io_error);
   report = run("BRT");
   EXPECT_TRUE(report.rosters_not_all_back);
-  EXPECT_STREQ(report.backup_gone, "ger.bak");
+  EXPECT_STREQ(report.backup_gone, "");
+  EXPECT_EQ(rosters(),
+            (files{{"roster.dat", "D"}, {"ger.new", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}}));
+  EXPECT_EQ(service_byte(), 2);
+  // The next run, on the files as they were left.
+  const files left = rosters();
+  close_game_dir(dir_);
+  memory_disk::reset();
+  lay_out(2, left);
+  report = run("GER");
+  EXPECT_EQ(report.count, 0);
   EXPECT_EQ(rosters(), (files{{"roster.dat", "D"}, {"ger.bak", "S"}, {"roster.brt", "T"}}));
 }
 

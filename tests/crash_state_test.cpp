@@ -40,7 +40,7 @@ std::string tag_of(int byte) {
 std::string wanted_under(const std::string& name, int byte) {
   if (name == "roster.dat") return tag_of(byte);
   for (int s = 0; s < service_count; ++s)
-    if (name == saved_of(s) || name == backup_of(s)) return tag_of(s);
+    if (name == saved_of(s) || name == backup_of(s) || name == parked_of(s)) return tag_of(s);
   return "no service's";
 }
 
@@ -247,7 +247,18 @@ struct rename_kind {
   const char* name;
   const char* always;     // what the preload refuses in every run, as a file system would
   std::string first_run;  // and what it refuses in the run that the crash cuts short
+  bool replace_deletes_first = false;  // a replace is a delete and a rename, as on DOS
 };
+
+// The operations as a system whose replace is two calls makes them.
+std::vector<file_op> replace_in_two(const std::vector<file_op>& ops) {
+  std::vector<file_op> out;
+  for (const file_op& op : ops) {
+    if (op.kind == "rename" && op.replace) out.push_back({"unlink", op.b, "", false, 0, {}});
+    out.push_back(op);
+  }
+  return out;
+}
 
 void PrintTo(const rename_kind& k, std::ostream* out) {
   *out << k.name;
@@ -265,6 +276,8 @@ const rename_kind rename_kinds[] = {
     {"last_flush_fails", "", "sync . EIO 1 1"},
     {"every_flush_fails_after_the_first", "", "sync . EIO -1 1"},
     {"no_roster_made_active", "", saved_rosters_stay()},
+    {"replace_after_delete", "", "", true},
+    {"backup_not_replaced", "", "replace * EIO"},
 };
 
 class CrashStates : public testing::TestWithParam<rename_kind> {};
@@ -344,8 +357,10 @@ TEST_P(CrashStates, EveryStateACrashLeavesIsOneTheNextRunsHandle) {
                                        ": crash left " + describe(c) + "; " + why);
               }
             };
-            count(killed, killed_states(start, ops));
-            count(power_cut, power_cut_states(start, ops));
+            const std::vector<file_op> as_made =
+                GetParam().replace_deletes_first ? replace_in_two(ops) : ops;
+            count(killed, killed_states(start, as_made));
+            count(power_cut, power_cut_states(start, as_made));
           }
 
   std::printf("killed process: %ld states, %ld vulnerable\n", killed.states, killed.vulnerable);

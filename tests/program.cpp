@@ -116,7 +116,8 @@ std::map<std::string, std::string> roster_files_in(const std::string& dir) {
   for (const auto& [name, contents] : snapshot(dir)) {
     std::string lower = lower_case(name);
     bool kept = lower == "roster.dat" || lower == "service0.dat";
-    for (const service_facts& f : services) kept = kept || lower == f.saved || lower == f.backup;
+    for (const service_facts& f : services)
+      kept = kept || lower == f.saved || lower == f.backup || lower == f.parked;
     if (kept) out[name] = contents;
   }
   return out;

@@ -27,6 +27,9 @@ inline const char* saved_of(int byte) {
 inline const char* backup_of(int byte) {
   return numbered(byte).backup;
 }
+inline const char* parked_of(int byte) {
+  return numbered(byte).parked;
+}
 // The menu key and Enter that choose it.
 inline std::string keys_of(int byte) {
   return std::string(1, numbered(byte).key) + "\n";

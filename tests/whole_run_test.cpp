@@ -305,7 +305,6 @@ struct roster_failure {
   const char* fail;    // the operations that fail (KORVANE_FAIL)
   const char* extra;   // a second spelling laid beside the stand-in's files, or ""
   std::string report;  // what the run says
-  bool backup_lost;    // the old backup was replaced before the failure came
 };
 
 // Recorded Luftwaffe with an older saved Luftwaffe roster and a backup;
@@ -314,27 +313,32 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
   SKIP_WITHOUT_PRELOAD();
   const roster_failure cases[] = {
       {"two spellings of the backup", "", "GER.BAK",
-       "Rosters not switched: ger.bak (ambiguous name).", false},
+       "Rosters not switched: ger.bak (ambiguous name)."},
       {"a second spelling of the active roster", "", "ROSTER.DAT",
-       "Rosters not switched: roster.dat (ambiguous name).", false},
-      {"the saved roster cannot be moved", "replace roster.ger EPERM", "",
-       "Rosters not switched: roster.ger (not permitted).", false},
+       "Rosters not switched: roster.dat (ambiguous name)."},
+      {"the saved roster cannot be parked", NOREPLACE_RENAME " roster.ger EPERM", "",
+       "Rosters not switched: roster.ger (not permitted)."},
       {"the active roster cannot be saved", NOREPLACE_RENAME " roster.dat EIO", "",
-       "Rosters not switched: roster.dat (I/O error).", true},
+       "Rosters not switched: roster.dat (I/O error)."},
       {"the directory cannot be flushed", "sync . EIO 1", "",
-       "Rosters not switched: directory (I/O error).", true},
+       "Rosters not switched: directory (I/O error)."},
       {"the service byte cannot be written", "write service0.dat EIO", "",
-       "Rosters not switched: service0.dat (I/O error).", true},
+       "Rosters not switched: service0.dat (I/O error)."},
       {"the service byte cannot be flushed", "sync service0.dat ENOSPC 1", "",
-       "Rosters not switched: service0.dat (disk full).", true},
+       "Rosters not switched: service0.dat (disk full)."},
+      {"the service byte does not take", "lose service0.dat EIO 1", "",
+       "Rosters not switched: service0.dat (I/O error)."},
       {"the chosen roster cannot be made active", NOREPLACE_RENAME " roster.brt EBUSY", "",
-       "Rosters not switched: roster.brt (in use).", true},
+       "Rosters not switched: roster.brt (in use)."},
+      {"the directory cannot be flushed after the activation", "sync . EIO 1 1", "",
+       "Rosters not switched: directory (I/O error)."},
+      {"the older backup cannot be replaced", "replace ger.new EBUSY", "",
+       "Rosters not switched: ger.bak (in use)."},
       // Only the old name is left, never both.
       {"the fallback's unlink fails", "rename * EINVAL;unlink roster.dat EIO 1", "",
-       "Rosters not switched: roster.dat (I/O error).", true},
+       "Rosters not switched: roster.dat (I/O error)."},
   };
-  // Each also from a start with no backup, where the undo must find the one
-  // the switch made and put it back.
+  // Each also from a start with no backup, where the last move makes one.
   for (const auto& c : cases) {
     for (bool with_backup : {true, false}) {
       if (!with_backup && *c.extra) continue;
@@ -352,12 +356,8 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
                                    {"LD_PRELOAD=" FAIL_OPS, std::string("KORVANE_FAIL=") + c.fail,
                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
       EXPECT_EQ(run.status, 1);
-      bool lost = c.backup_lost && with_backup;
-      std::string report = report_of(run.output);
-      EXPECT_EQ(report, std::string(c.report) + (lost ? " The earlier ger.bak is gone." : ""));
-      dir_contents expected = before;
-      if (lost) expected.erase("ger.bak");
-      EXPECT_EQ(roster_files_in(game), expected);
+      EXPECT_EQ(report_of(run.output), c.report);
+      EXPECT_EQ(roster_files_in(game), before);
     }
   }
 }
