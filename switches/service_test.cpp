@@ -9,6 +9,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "game_folder.h"
 #include "memory_disk.h"
@@ -170,9 +172,9 @@ void ServiceTest::expect_kept(const kept_case& c) {
 // Recorded Luftwaffe with an older saved Luftwaffe roster, the Royal Air
 // Force chosen, so that every kind of move is planned; then each call of the
 // switch made to fail. Nothing moves, or what moved is put back; only an
-// older backup that a newer saved roster had replaced is gone, and the
-// report says so. Each also from a start with no backup, where the undo
-// must find the one the switch made.
+// older backup that a delete-then-rename replace deleted is gone, and the
+// report says so. Each also from a start with no backup, where the last
+// move makes one.
 TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
   const struct {
     const char* call;
@@ -232,6 +234,90 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       close_game_dir(dir_);
       memory_disk::reset();
     }
+  }
+}
+
+// What the report says of a switch that cannot be made or undone: the folder
+// for a refusal that is the folder's, whatever the plan moves and whenever
+// it is met; an undo whose byte does not take is not all put back; a backup
+// that is gone is said gone after a failed undo too; each name once.
+TEST_F(ServiceTest, TheReportSaysWhereTheSwitchStopped) {
+  const struct {
+    const char* what;
+    files start;
+    std::vector<std::tuple<const char*, const char*, file_status, int, int>> fail;
+    const char* named;
+    file_status why;
+    bool not_all_back;
+    const char* gone;
+  } cases[] = {
+      {"a refusing folder, only a roster to activate",
+       {{"roster.brt", "T"}},
+       {{"check_dir", ".", file_status::read_only, -1, 0}},
+       "directory",
+       file_status::read_only,
+       false,
+       ""},
+      {"a refusing folder, only a roster to save",
+       {{"roster.dat", "D"}},
+       {{"check_dir", ".", file_status::not_permitted, -1, 0}},
+       "directory",
+       file_status::not_permitted,
+       false,
+       ""},
+      {"the folder refuses after the checks",
+       {{"roster.dat", "D"}, {"roster.ger", "S"}, {"roster.brt", "T"}},
+       {{"check_dir", ".", file_status::not_permitted, -1, 1},
+        {"rename", "roster.ger", file_status::not_permitted, -1, 0}},
+       "directory",
+       file_status::not_permitted,
+       false,
+       ""},
+      {"the undo's byte does not take",
+       {{"roster.dat", "D"}, {"roster.brt", "T"}},
+       {{"rename", "roster.brt", file_status::io_error, -1, 0},
+        {"lose_write", "service0.dat", file_status::io_error, 1, 1}},
+       "roster.brt",
+       file_status::io_error,
+       true,
+       ""},
+      {"the backup deleted, and the undo fails",
+       {{"roster.dat", "D"}, {"roster.ger", "S"}, {"ger.bak", "B"}, {"roster.brt", "T"}},
+       {{"replace_after_delete", "ger.new", file_status::io_error, -1, 0},
+        {"rename", "roster.dat", file_status::io_error, -1, 1}},
+       "ger.bak",
+       file_status::io_error,
+       true,
+       "ger.bak"},
+      {"the service file cannot be flushed, nor for the undo",
+       {{"roster.dat", "D"}, {"roster.brt", "T"}},
+       {{"flush", "service0.dat", file_status::no_space, -1, 0}},
+       "service0.dat",
+       file_status::no_space,
+       true,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    lay_out(2, c.start);
+    for (const auto& [call, name, status, times, passes] : c.fail)
+      memory_disk::fail(call, name, status, times, passes);
+    failure_log report = run("BRT");
+    EXPECT_TRUE(report.rosters_kept);
+    EXPECT_EQ(report.rosters_not_all_back, c.not_all_back);
+    EXPECT_GE(report.count, 1);
+    EXPECT_STREQ(report.count > 0 ? report.entries[0].name : "", c.named);
+    EXPECT_EQ(report.count > 0 ? report.entries[0].why : file_status::ok, c.why);
+    for (int i = 1; i < report.count; ++i)
+      EXPECT_FALSE(std::strcmp(report.entries[i].name, c.named) == 0 &&
+                   report.entries[i].why == c.why)
+          << c.named << " named twice";
+    EXPECT_STREQ(report.backup_gone, c.gone);
+    if (!c.not_all_back) {
+      EXPECT_EQ(rosters(), c.start);
+    }
+    close_game_dir(dir_);
+    memory_disk::reset();
   }
 }
 
