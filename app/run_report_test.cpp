@@ -303,7 +303,7 @@ TEST(RunReport, TheManPageNamesEveryFileOfTheTables) {
   std::vector<std::string> names = {"service0.dat", "roster.dat"};
   for (int i = 0; i < aircraft; ++i) names.push_back(load_file(i));
   for (const gauge_file& g : gauge_files) names.insert(names.end(), {g.parked, g.active});
-  for (const service_facts& f : services) names.insert(names.end(), {f.saved, f.backup});
+  for (const service_facts& f : services) names.insert(names.end(), {f.saved, f.backup, f.parked});
   for (const std::string& n : names) EXPECT_NE(text.find(n), std::string::npos) << n;
 }
 #endif

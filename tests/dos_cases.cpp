@@ -12,6 +12,20 @@ void standin(const std::string& dir) {
   make_standin(dir, {});
 }
 
+kept_files read_kept(const dos_case& c, const std::string& dir) {
+  kept_files out;
+  auto files = folded(dir);
+  for (const std::string& name : c.kept)
+    out.emplace_back(name, files.count(name) ? files[name] : "(none)");
+  return out;
+}
+
+void with_older_rosters(const std::string& dir) {
+  make_standin(dir, {});
+  write_file(dir + "/roster.ger", "older Luftwaffe roster");
+  write_file(dir + "/ger.bak", "oldest Luftwaffe roster");
+}
+
 std::function<void(const std::string&)> short_load_file(const std::string& name, size_t keep) {
   return [=](const std::string& d) {
     make_standin(d, {});
@@ -106,5 +120,31 @@ std::vector<dos_case> failing_call_cases() {
        "4E * CRIT 02 12 0 1", "getdents . EIO 1"},
       {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
        "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
+      // Each move of the roster switch refused in turn: the older backup,
+      // replaced last, is still there.
+      {"the older saved roster cannot be parked",
+       with_older_rosters,
+       "2\n",
+       "56 ROSTER.GER ERR 0 05 0 1",
+       "rename roster.ger EPERM 1",
+       {"ger.bak"}},
+      {"the chosen roster cannot be made active",
+       with_older_rosters,
+       "2\n",
+       "56 ROSTER.BRT ERR 0 05 0 1",
+       "rename roster.brt EPERM 1",
+       {"ger.bak"}},
+      {"the service byte meets a write fault",
+       with_older_rosters,
+       "2\n",
+       "40 SERVICE0.DAT CRIT 0A 53 0 1",
+       "write service0.dat EIO 1",
+       {"ger.bak"}},
+      {"the older backup cannot be deleted",
+       with_older_rosters,
+       "2\n",
+       "41 GER.BAK ERR 0 05 0 1",
+       "replace ger.new EPERM 1",
+       {"ger.bak"}},
   };
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct dos_case {
@@ -14,11 +15,20 @@ struct dos_case {
   std::function<void(const std::string&)> make;  // lays out the game's folder
   std::string keys;         // typed: "\b" Backspace, "\3" Ctrl-C, "\x1a" Ctrl-Z, "\x1c" Ctrl-Break
   std::string inject = "";  // INJECT.COM's rules for the DOS run, if any
-  std::string linux_fail = "";  // and fail_ops's for the Linux run
+  std::string linux_fail = "";         // and fail_ops's for the Linux run
+  std::vector<std::string> kept = {};  // files the run must leave as they were made
 };
+
+// The contents of a case's files that the run must keep, by their names in
+// lower case, in the folder `dir`.
+using kept_files = std::vector<std::pair<std::string, std::string>>;
+kept_files read_kept(const dos_case& c, const std::string& dir);
 
 // A stand-in game folder as it is made.
 void standin(const std::string& dir);
+// A stand-in with an older saved Luftwaffe roster and its backup, so that a
+// switch away from the Luftwaffe makes every kind of roster move.
+void with_older_rosters(const std::string& dir);
 // A stand-in whose load file `name` holds only its first `keep` bytes.
 std::function<void(const std::string&)> short_load_file(const std::string& name, size_t keep);
 

@@ -117,8 +117,10 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user =
   std::string batch;
   std::string program = linux_root / "korvane";
   fs::copy_file(KORVANE_BINARY, program);
+  std::vector<kept_files> kept;
   for (size_t i = 0; i < cases.size(); ++i) {
     cases[i].make(linux_root / short_name('G', i));
+    kept.push_back(read_kept(cases[i], linux_root / short_name('G', i)));
     fs::copy(linux_root / short_name('G', i), dos / short_name('G', i),
              fs::copy_options::recursive);
     write_file(dos / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
@@ -141,6 +143,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user =
     dos_result on_dos = result_of(dos, i);
     EXPECT_EQ(on_dos.status, on_linux[i].status);
     EXPECT_EQ(folded(dos / short_name('G', i)), folded(linux_root / short_name('G', i)));
+    EXPECT_EQ(read_kept(cases[i], dos / short_name('G', i)), kept[i]);
     screen expected = rendered(on_linux[i].output);
     EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
     EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
@@ -373,6 +376,29 @@ TEST(DosboxRun, CallsThatFailEndAsOnLinux) {
 }  // namespace
 
 namespace {
+
+// DOS's replace is a delete and then a rename: where the rename then fails,
+// the older backup is gone, and said so, and the rest of the switch is put
+// back, the newer saved roster under its own name again.
+TEST(DosboxRun, ARenameThatFailsAfterTheBackupIsDeletedLosesOnlyTheBackup) {
+  dos_root dos;
+  std::string game = dos / "G000";
+  with_older_rosters(game);
+  auto before = folded(roster_files_in(game));
+  write_file(dos / "K000.TXT", crlf("2\n"));
+  run_dosbox(dos, run_case(0, "56 GER.NEW ERR 0 05 0 1"));
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
+  std::string said;
+  for (const std::string& row : r.shown.rows) said += row;
+  EXPECT_NE(
+      said.find("Rosters not switched: ger.bak (not permitted). The earlier ger.bak is gone."),
+      std::string::npos)
+      << r.shown;
+  before.erase("ger.bak");
+  EXPECT_EQ(folded(roster_files_in(game)), before);
+}
 
 // Where DOS does not allow Fail, the handler says that the disk failed and
 // answers Abort, which ends the run there; the run's order leaves a state

@@ -308,9 +308,11 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
   std::string floppy_dir = work / "floppy";
   fs::create_directories(floppy_dir);
   std::string batch;
+  std::vector<kept_files> kept;
   for (size_t i = 0; i < cases.size(); ++i) {
     std::string g = short_name('G', i);
     cases[i].make(linux_root / g);
+    kept.push_back(read_kept(cases[i], linux_root / g));
     fs::copy(linux_root / g, floppy_dir + "/" + g, fs::copy_options::recursive);
     if (!typed) write_file(work / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
     batch += run_case(i, typed, cases[i].inject);
@@ -407,6 +409,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
     copy_out(game, short_name('G', i), left);
     EXPECT_EQ(on_dos.status, on_linux[i].status);
     EXPECT_EQ(folded(left), folded(linux_root / short_name('G', i)));
+    EXPECT_EQ(read_kept(cases[i], left), kept[i]);
     bool interrupted = std::any_of(cases[i].keys.begin(), cases[i].keys.end(), interrupts);
     // DOS and the terminal each echo a Ctrl-C their own way.
     if (!interrupted) {

@@ -191,7 +191,8 @@ const std::vector<std::string> windows_program = {"/usr/bin/env", "wine", KORVAN
 // deletion, a roster file that the switch must move or replace stops it
 // before anything moves; held without sharing writes, a load, gauge or
 // service file is "in use"; held sharing everything, the run goes through.
-// Once the holder lets go, the next run does what is left.
+// Once the holder lets go, the next run does what is left, a parked roster's
+// move among it.
 TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
   const struct {
     const char* name;
@@ -213,6 +214,9 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
       {"gaoil.bm", "none", "1\n", 1, "Gauge files not renamed: gaoil.bm (in use)."},
       {"service0.dat", "read", "2\n", 1, "Rosters not switched: service0.dat (in use)."},
       {"me_109g.gl", "all", "2\n", 0, ""},
+      // A parked roster that a cut-short run left, held: it stays, with
+      // everything else of the rosters.
+      {"ger.new", "none", "2\n", 1, "Rosters not switched: ger.new (in use)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " held, sharing " + c.share);
@@ -221,6 +225,7 @@ TEST(WineRun, AFileHeldByAnotherProgramIsInUseAndNothingIsLost) {
     make_standin(game, {});
     write_file(game + "/roster.ger", "older Luftwaffe roster");
     write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+    if (std::string(c.name) == "ger.new") write_file(game + "/ger.new", "parked Luftwaffe roster");
     fs::copy(game, reference, fs::copy_options::recursive);
     run_result on_linux = run_program(KORVANE_BINARY, reference, c.keys);
     ASSERT_EQ(on_linux.status, 0) << on_linux.output;
