@@ -1,8 +1,10 @@
 // Whole runs in folders where the system will refuse some of the roster
 // switch's moves and not others: another user's file in a sticky folder, a
 // file something is mounted on, a file or folder marked immutable or
-// append-only. The switch must stop before its first move, which replaces
-// the older backup, and name the file that refuses.
+// append-only. The switch must stop before its first move and name the file
+// that refuses. Where the system cannot tell beforehand (no statx: a kernel
+// before 4.11, or a filter that refuses the call), the move that is refused
+// is undone, and nothing is lost either.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program.h"
@@ -29,6 +32,17 @@ struct refused_case {
   std::string report;  // "" where the switch goes through
   bool linux_only;     // told by Linux's own calls, which other systems lack
 };
+
+// Each case, and those that Linux's own calls tell once more with statx
+// refused, so that only the moves can meet the refusal.
+template <size_t n>
+std::vector<std::pair<refused_case, bool>> with_and_without_statx(const refused_case (&cases)[n]) {
+  std::vector<std::pair<refused_case, bool>> out;
+  for (const refused_case& c : cases) out.push_back({c, false});
+  for (const refused_case& c : cases)
+    if (c.linux_only) out.push_back({c, true});
+  return out;
+}
 
 TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root: other users' files, mounts and file flags";
@@ -68,11 +82,13 @@ TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
       {"the folder immutable", "chattr +i .", false,
        "Rosters not switched: directory (not permitted).", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  const bool preload = preload_reaches_program();
+  for (const auto& [c, without_statx] : with_and_without_statx(cases)) {
+    SCOPED_TRACE(std::string(c.what) + (without_statx ? ", without statx" : ""));
 #ifdef KORVANE_GENERIC_POSIX
     if (c.linux_only) continue;
 #endif
+    if (without_statx && !preload) continue;
     shared_temp_dir root;
     std::string game = root / "game", reference = root / "reference";
     make_standin(game, {});
@@ -86,6 +102,9 @@ TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
     std::string program = root / "korvane";
     fs::copy_file(KORVANE_BINARY, program);
     std::string command = "'" + program + "'";
+    if (without_statx)
+      command =
+          std::string("env LD_PRELOAD='" FAIL_OPS "' KORVANE_FAIL='statx * ENOSYS' ") + command;
     if (c.as_player) command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
     dir_contents before = roster_files_in(game);
     // The flags are taken off again so that the folder can be removed.
@@ -105,7 +124,13 @@ TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
       std::printf("skipped \"%s\": this system cannot set it up\n", c.what);
       continue;
     }
-    EXPECT_EQ(report_of(run.output), c.report);
+    // Without statx a folder's own flags are not seen: the file whose move
+    // it refused is named.
+    bool folder = c.report.find("directory") != std::string::npos;
+    if (without_statx && folder)
+      EXPECT_EQ(report_of(run.output).rfind("Rosters not switched: ", 0), 0u) << run.output;
+    else
+      EXPECT_EQ(report_of(run.output), c.report);
     if (c.report.empty()) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(roster_files_in(game), roster_files_in(reference));
