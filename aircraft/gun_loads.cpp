@@ -19,6 +19,23 @@ bool know_load_files(game_dir& dir, const ac_data* records, std::int16_t number_
 
 namespace {
 
+// The bytes from the first slot's word to the end of slot `slots`'s.
+constexpr int slot_span(int slots) {
+  return 20 * (slots - 1) + 2;
+}
+
+constexpr int most_slots() {
+  int most = 0;
+  for (const ac_data& r : ac_records)
+    if (r.total_num_of_guns > most) most = r.total_num_of_guns;
+  return most;
+}
+
+// The largest span a table's record has; a table with more slots than the
+// read-back can hold does not build.
+constexpr int slot_span_max = slot_span(most_slots());
+static_assert(slot_span_max <= max_read_back, "the slots' span fits the read-back");
+
 // Slot `j`'s word, low byte first: the group's rounds, a third of them for
 // an aircraft of the other alliance.
 void slot_word(const ac_data& record, const char* side, std::int16_t j, unsigned char (&word)[2]) {
@@ -65,13 +82,29 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
       }
       offset += 20;
     }
-    // A write the system said it made and did not is no write: each slot is
-    // read back before the file is closed.
+    // A write the system said it made and did not is no write: the slots
+    // are read back, all in one read from the first to the last written,
+    // before the file is closed.
     int kept = 0;
+    // A record of a table with more slots than the span holds has the rest
+    // read back a slot at a time.
+    int in_span = written;
+    while (in_span > 0 && slot_span(in_span) > slot_span_max) --in_span;
+    unsigned char span[slot_span_max];
+    int got = 0;
+    file_status read =
+        in_span > 0 ? read_bytes(inhandle, 10, span, slot_span(in_span), got) : file_status::ok;
     for (std::int16_t j = 1; j <= written; ++j) {
       unsigned char word[2];
       slot_word(record, side, j, word);
-      file_status held = read_back(inhandle, std::int32_t{10} + 20 * (j - 1), word, 2);
+      int at = 20 * (j - 1);
+      file_status held = file_status::ok;
+      if (j > in_span)
+        held = read_back(inhandle, std::int32_t{10} + at, word, 2);
+      else if (read != file_status::ok)
+        held = read;
+      else if (got < at + 2 || span[at] != word[0] || span[at + 1] != word[1])
+        held = file_status::io_error;  // the write said it made the file this long
       if (held == file_status::ok)
         ++kept;
       else if (status == file_status::ok)

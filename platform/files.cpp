@@ -171,20 +171,28 @@ file_status write_byte(game_file& file, long offset, unsigned value) {
   return write_bytes(file, offset, &byte, 1);
 }
 
+file_status read_bytes(game_file& file, long offset, unsigned char* bytes, int count, int& got) {
+  got = 0;
+  if (file.handle == no_handle || offset < 0 || count < 0) return file_status::failed;
+  return sys_read_at(file.handle, offset, bytes, count, got);
+}
+
 file_status read_byte(game_file& file, long offset, unsigned char& value) {
-  if (file.handle == no_handle || offset < 0) return file_status::failed;
-  return sys_read_at(file.handle, offset, value);
+  int got = 0;
+  file_status status = read_bytes(file, offset, &value, 1, got);
+  return status == file_status::ok && got == 0 ? file_status::too_short : status;
 }
 
 file_status read_back(game_file& file, long offset, const unsigned char* bytes, int count) {
-  for (int i = 0; i < count; ++i) {
-    unsigned char byte = 0;
-    file_status status = read_byte(file, offset + i, byte);
-    // The write said it made the file this long.
-    if (status == file_status::too_short) return file_status::io_error;
-    if (status != file_status::ok) return status;
-    if (byte != bytes[i]) return file_status::io_error;
-  }
+  unsigned char held[max_read_back];
+  if (count > max_read_back) return file_status::failed;
+  int got = 0;
+  file_status status = read_bytes(file, offset, held, count, got);
+  if (status != file_status::ok) return status;
+  // The write said it made the file this long.
+  if (got < count) return file_status::io_error;
+  for (int i = 0; i < count; ++i)
+    if (held[i] != bytes[i]) return file_status::io_error;
   return file_status::ok;
 }
 

@@ -150,10 +150,14 @@ file_status write_byte(game_file& file, long offset, unsigned value);
 // failure cannot leave the first of them written alone where it can be helped.
 file_status write_bytes(game_file& file, long offset, const unsigned char* bytes, int count);
 file_status read_byte(game_file& file, long offset, unsigned char& value);
-// Whether the file now holds `count` bytes at `offset` as written: ok, or
-// io_error where it holds others (a disk that took a write and did not make
-// it), or why they could not be read. It proves what the system took, not
-// what reached the disk.
+// Up to `count` bytes at an absolute offset in one read; `got` says how many
+// the file holds there.
+file_status read_bytes(game_file& file, long offset, unsigned char* bytes, int count, int& got);
+constexpr int max_read_back = 128;
+// Whether the file now holds `count` bytes at `offset` as written, read in
+// one call: ok, or io_error where it holds others (a disk that took a write
+// and did not make it) or fewer, or why they could not be read. It proves
+// what the system took, not what reached the disk.
 file_status read_back(game_file& file, long offset, const unsigned char* bytes, int count);
 // Flushes what was written to disk.
 file_status flush_file(game_file& file);

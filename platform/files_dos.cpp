@@ -397,17 +397,19 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   return status;
 }
 
-file_status sys_read_at(sys_handle file, long offset, unsigned char& byte) {
+file_status sys_read_at(sys_handle file, long offset, unsigned char* bytes, int count, int& got) {
+  got = 0;
   file_status status = seek(file, offset);
   if (status != file_status::ok) return status;
   dos_registers r;
   r.ax = 0x3F00;
   r.bx = static_cast<std::uint16_t>(file);
-  r.cx = 1;
-  r.dx = near_offset(&byte);
+  r.cx = static_cast<std::uint16_t>(count);
+  r.dx = near_offset(bytes);
   r = call(r);
   if (r.carry) return status_of(r.ax);
-  return r.ax == 1 ? file_status::ok : file_status::too_short;
+  got = r.ax;
+  return file_status::ok;
 }
 
 // Commit File came with DOS 3.3; before it, closing a duplicate of the

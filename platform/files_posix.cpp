@@ -45,6 +45,7 @@ int stat_extended(int dir, const char* path, int flags, unsigned mask, struct st
 
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/rename_posix.h"
 #include "platform/system_files.h"
@@ -99,9 +100,12 @@ const timespec lock_pause = {0, 10 * 1000000L};
 // can take while this run holds it. It makes no file and goes with the
 // process. It keeps runs apart within one network namespace, and only by the
 // folder as this computer numbers it.
+//
+// Without it nothing would keep a second run out: a name that cannot be had
+// stops the run before it changes anything, for the reason the system gave.
 file_status lock_by_name(int dir, int wait_ms, sys_handle& lock) {
   struct stat st;
-  if (fstatat(dir, ".", &st, 0) != 0) return file_status::ok;
+  if (fstatat(dir, ".", &st, 0) != 0) return status_of(errno);
   sockaddr_un address = {};
   address.sun_family = AF_UNIX;
   // The name starts with a NUL: it is in the abstract namespace.
@@ -111,8 +115,7 @@ file_status lock_by_name(int dir, int wait_ms, sys_handle& lock) {
   auto size =
       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(length));
   int named = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // No socket to be had: go on, as without a lock.
-  if (named < 0) return file_status::ok;
+  if (named < 0) return status_of(errno);
   for (int waited = 0;; waited += 10) {
     if (bind(named, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
       lock = named;
@@ -121,7 +124,7 @@ file_status lock_by_name(int dir, int wait_ms, sys_handle& lock) {
     int error = errno;
     if (error != EADDRINUSE || waited >= wait_ms) {
       close(named);
-      return error == EADDRINUSE ? file_status::other_run : file_status::ok;
+      return error == EADDRINUSE ? file_status::other_run : status_of(error);
     }
     nanosleep(&lock_pause, nullptr);
   }
@@ -269,22 +272,44 @@ bool may_act_as_owner() {
 // What the system tells of an entry that a move must know beforehand.
 struct entry_facts {
   uid_t owner;
+  gid_t group;
   mode_t mode;
   bool fixed;       // immutable or append-only: neither renamed nor deleted
   bool mount_root;  // something is mounted on it
 };
 
+// Whether the mode bits let the run write and search an entry, by its
+// effective ids, as the system would without its own check to ask.
+bool writable_by_mode(const entry_facts& entry) {
+  uid_t me = geteuid();
+  if (me == 0) return true;
+  mode_t need = S_IWOTH | S_IXOTH;
+  if (entry.owner == me) {
+    need = S_IWUSR | S_IXUSR;
+  } else if (entry.group == getegid()) {
+    need = S_IWGRP | S_IXGRP;
+  } else {
+    gid_t groups[256];
+    int count = getgroups(static_cast<int>(std::size(groups)), groups);
+    // More groups than that: not known, so not refused.
+    if (count < 0) return true;
+    for (int i = 0; i < count; ++i)
+      if (groups[i] == entry.group) need = S_IWGRP | S_IXGRP;
+  }
+  return (entry.mode & need) == need;
+}
+
 file_status facts_of(int dir, const char* name, entry_facts& facts) {
   const char* path = *name ? name : ".";
 #ifdef KORVANE_LINUX_CALLS
   struct statx sx;
-  if (stat_extended(dir, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_UID, &sx) ==
-      0) {
+  if (stat_extended(dir, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID,
+                    &sx) == 0) {
     auto has = [&](std::uint64_t attribute) {
       return (sx.stx_attributes_mask & attribute) && (sx.stx_attributes & attribute);
     };
-    facts = {sx.stx_uid, sx.stx_mode, has(STATX_ATTR_IMMUTABLE) || has(STATX_ATTR_APPEND),
-             has(STATX_ATTR_MOUNT_ROOT)};
+    facts = {sx.stx_uid, sx.stx_gid, sx.stx_mode,
+             has(STATX_ATTR_IMMUTABLE) || has(STATX_ATTR_APPEND), has(STATX_ATTR_MOUNT_ROOT)};
     // Before Linux 5.8 no mount is told; a file mounted from another file
     // system still shows by its device.
     if (!(sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && *name) {
@@ -295,12 +320,14 @@ file_status facts_of(int dir, const char* name, entry_facts& facts) {
     }
     return file_status::ok;
   }
-  // Before Linux 4.11 there is no statx: what stat tells, as elsewhere.
-  if (errno != ENOSYS) return status_of(errno);
+  // Before Linux 4.11 there is no statx, and a system-call filter may refuse
+  // it (EPERM, EACCES): what stat tells, as elsewhere. A real refusal, such
+  // as a folder the run may not search, stat meets too.
+  if (errno != ENOSYS && errno != EPERM && errno != EACCES) return status_of(errno);
 #endif
   struct stat st, folder;
   if (fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return status_of(errno);
-  facts = {st.st_uid, st.st_mode, false, false};
+  facts = {st.st_uid, st.st_gid, st.st_mode, false, false};
 #ifdef UF_IMMUTABLE
   facts.fixed = st.st_flags & (UF_IMMUTABLE | SF_IMMUTABLE | UF_APPEND | SF_APPEND);
 #endif
@@ -315,12 +342,17 @@ file_status facts_of(int dir, const char* name, entry_facts& facts) {
 // append-only.
 file_status sys_check_dir(sys_handle dir) {
   entry_facts folder;
-  if (facts_of(fd(dir), "", folder) == file_status::ok && folder.fixed)
-    return file_status::not_permitted;
-  if (faccessat(fd(dir), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
-      (errno == EACCES || errno == EPERM || errno == EROFS))
-    return status_of(errno);
-  return file_status::ok;
+  bool known = facts_of(fd(dir), "", folder) == file_status::ok;
+  if (known && folder.fixed) return file_status::not_permitted;
+  if (faccessat(fd(dir), ".", W_OK | X_OK, AT_EACCESS) == 0) return file_status::ok;
+  int error = errno;
+  if (error == EACCES || error == EROFS) return status_of(error);
+  // EPERM is an immutable folder where statx does not tell it, or a
+  // system-call filter's refusal of the call (faccessat2), as ENOSYS is its
+  // absence: the mode bits then tell what they can. A fact that cannot be
+  // had is no refusal; a move the folder then refuses is undone.
+  if (error != EPERM && error != ENOSYS) return file_status::ok;
+  return known && !writable_by_mode(folder) ? file_status::not_permitted : file_status::ok;
 }
 
 // POSIX has no sharing modes: a file another program has open can be renamed
@@ -382,18 +414,26 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   return file_status::ok;
 }
 
-file_status sys_read_at(sys_handle file, long offset, unsigned char& byte) {
-  for (;;) {
-    ssize_t n = pread(fd(file), &byte, 1, offset);
-    if (n == 1) return file_status::ok;
-    if (n == 0) return file_status::too_short;
-    if (errno == EINTR) continue;
-    return status_of(errno);
+file_status sys_read_at(sys_handle file, long offset, unsigned char* bytes, int count, int& got) {
+  got = 0;
+  while (got < count) {
+    ssize_t n = pread(fd(file), bytes + got, static_cast<size_t>(count - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return status_of(errno);
+    if (n == 0) break;
+    got += static_cast<int>(n);
   }
+  return file_status::ok;
 }
 
 file_status sys_flush(sys_handle file) {
-  return flush(file);
+  file_status flushed = flush(file);
+#ifdef POSIX_FADV_DONTNEED
+  // The flushed pages go from the cache, so that what is read back next comes
+  // from the file system, which may not hold what it was given.
+  if (flushed == file_status::ok) posix_fadvise(fd(file), 0, 0, POSIX_FADV_DONTNEED);
+#endif
+  return flushed;
 }
 
 file_status sys_close(sys_handle file) {

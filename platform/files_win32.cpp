@@ -265,17 +265,16 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   return written == static_cast<DWORD>(count) ? file_status::ok : file_status::failed;
 }
 
-file_status sys_read_at(sys_handle file, long offset, unsigned char& value) {
+file_status sys_read_at(sys_handle file, long offset, unsigned char* bytes, int count, int& got) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset);
   DWORD read = 0;
-  unsigned char byte;
-  if (!ReadFile(handle_of(file), &byte, 1, &read, &at)) {
+  got = 0;
+  if (!ReadFile(handle_of(file), bytes, static_cast<DWORD>(count), &read, &at)) {
     DWORD error = GetLastError();
-    return error == ERROR_HANDLE_EOF ? file_status::too_short : status_of(error);
+    return error == ERROR_HANDLE_EOF ? file_status::ok : status_of(error);
   }
-  if (read == 0) return file_status::too_short;
-  value = byte;
+  got = static_cast<int>(read);
   return file_status::ok;
 }
 

@@ -54,6 +54,16 @@ int renameatx_np_checked(int dir, const char* from, const char* to) {
 }
 #endif
 
+#ifdef KORVANE_RENAME_EXCLUSIVE
+// Whether an EPERM is a system-call filter's, which refuses the call
+// whatever it names, rather than the file system's refusal of this rename
+// (an immutable file, a sticky folder): for an empty name the system itself
+// answers ENOENT.
+bool refused_by_filter(int dir) {
+  return KORVANE_RENAME_EXCLUSIVE(dir, "", "") != 0 && errno == EPERM;
+}
+#endif
+
 }  // namespace
 
 int rename_by_link(int dir, const char* from, const char* to) {
@@ -77,8 +87,13 @@ int rename_noreplace(int dir, const char* from, const char* to) {
 #ifdef KORVANE_RENAME_EXCLUSIVE
   if (KORVANE_RENAME_EXCLUSIVE(dir, from, to) == 0) return 0;
   // Older kernels and some network and FUSE file systems (NTFS through
-  // ntfs-3g, exFAT through exfat-fuse) do not have it.
-  if (!unsupported(errno)) return -1;
+  // ntfs-3g, exFAT through exfat-fuse) do not have it, and a system-call
+  // filter may refuse it with EPERM.
+  if (errno == EPERM && !refused_by_filter(dir)) {
+    errno = EPERM;
+    return -1;
+  }
+  if (!unsupported(errno) && errno != EPERM) return -1;
 #endif
   if (rename_by_link(dir, from, to) == 0) return 0;
   // FAT and exFAT refuse hard links.

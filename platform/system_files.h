@@ -89,8 +89,10 @@ void sys_release(sys_handle claim);
 file_status sys_open(sys_handle dir, const char* name, sys_handle& file);
 // `count` bytes at an absolute offset; a short write is failed.
 file_status sys_write_at(sys_handle file, long offset, const unsigned char* bytes, int count);
-// One byte at an absolute offset; too_short at or past the end.
-file_status sys_read_at(sys_handle file, long offset, unsigned char& byte);
+// Up to `count` bytes at an absolute offset, with one call to the system
+// where it reads them all at once; `got` says how many were there before
+// the file's end.
+file_status sys_read_at(sys_handle file, long offset, unsigned char* bytes, int count, int& got);
 // Flushes what was written to the file to the disk.
 file_status sys_flush(sys_handle file);
 file_status sys_close(sys_handle file);

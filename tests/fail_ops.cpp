@@ -20,6 +20,9 @@
 //   close    close of the named file, after it is closed, as a delayed
 //            write error shows
 //   flock    flock of the named directory (".")
+//   access   faccessat of the named entry (".": the directory)
+//   socket   socket() of the family named ("unix" for AF_UNIX)
+//   bind     bind() of a socket of the family named ("unix")
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY, EROFS, EXDEV, ENOENT,
 // ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR, EWOULDBLOCK, EEXIST, EISDIR or ENOSYS. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
@@ -32,6 +35,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +250,24 @@ int flock(int fd, int operation) {
   if (fd_fails("flock", fd)) return -1;
   static auto next = real<int (*)(int, int)>("flock");
   return next(fd, operation);
+}
+
+int faccessat(int dir, const char* name, int mode, int flags) {
+  if (fails("access", name, false)) return -1;
+  static auto next = real<int (*)(int, const char*, int, int)>("faccessat");
+  return next(dir, name, mode, flags);
+}
+
+int socket(int domain, int type, int protocol) {
+  if (domain == AF_UNIX && fails("socket", "unix")) return -1;
+  static auto next = real<int (*)(int, int, int)>("socket");
+  return next(domain, type, protocol);
+}
+
+int bind(int fd, const sockaddr* address, socklen_t size) {
+  if (address && address->sa_family == AF_UNIX && fails("bind", "unix")) return -1;
+  static auto next = real<int (*)(int, const sockaddr*, socklen_t)>("bind");
+  return next(fd, address, size);
 }
 
 int fsync(int fd) {

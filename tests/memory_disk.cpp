@@ -185,13 +185,15 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   return file_status::ok;
 }
 
-file_status sys_read_at(sys_handle file, long offset, unsigned char& byte) {
+file_status sys_read_at(sys_handle file, long offset, unsigned char* bytes, int count, int& got) {
+  got = 0;
   memory_disk::open_file* f = opened(file);
   if (!f) return file_status::failed;
   file_status status = injected("read_at", f->name);
   if (status != file_status::ok) return status;
-  if (static_cast<size_t>(offset) >= f->file->contents.size()) return file_status::too_short;
-  byte = static_cast<unsigned char>(f->file->contents[static_cast<size_t>(offset)]);
+  const std::string& contents = f->file->contents;
+  for (size_t at = static_cast<size_t>(offset); got < count && at < contents.size(); ++at)
+    bytes[got++] = static_cast<unsigned char>(contents[at]);
   return file_status::ok;
 }
 

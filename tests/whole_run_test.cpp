@@ -523,6 +523,64 @@ TEST(WholeRun, TheReportGivesTheTrueReason) {
   }
 }
 
+// A check or a call that the system will not answer (a kernel without it,
+// or a system-call filter that refuses what it does not know, as older
+// container runtimes' do) is no refusal: the switch is made as a plain run
+// makes it. What the system does answer still counts: an I/O error stops
+// the switch, and on Linux a folder that can be taken for the run alone
+// neither by a lock nor by a name stops the run.
+TEST(WholeRun, ACallTheSystemWillNotAnswerIsNoRefusal) {
+  SKIP_WITHOUT_PRELOAD();
+  const std::string not_taken = "The game's directory could not be taken for this run alone ";
+#ifdef KORVANE_GENERIC_POSIX
+  // No statx, no socket name: other systems go on without either.
+  const bool linux_calls = false;
+#else
+  const bool linux_calls = true;
+#endif
+  const struct {
+    const char* fail;
+    int status;
+    std::string report;  // "" where the run ends as a plain run does
+  } cases[] = {
+      {"rename * EPERM", 0, ""},
+      {"statx * ENOSYS", 0, ""},
+      {"statx * EPERM", 0, ""},
+      {"statx * EACCES", 0, ""},
+      {"access . EPERM", 0, ""},
+      {"access . ENOSYS", 0, ""},
+      {"rename * EPERM;statx * EPERM;access . EPERM", 0, ""},
+      {"statx * EIO", linux_calls ? 1 : 0,
+       linux_calls
+           ? "Rosters not switched: roster.dat, roster.ger, ger.bak, roster.brt (I/O error)."
+           : ""},
+      {"flock . ENOLCK;socket unix EACCES", linux_calls ? 1 : 0,
+       linux_calls ? not_taken + "(not permitted). Nothing was changed." : ""},
+      {"flock . EOPNOTSUPP;bind unix EPERM", linux_calls ? 1 : 0,
+       linux_calls ? not_taken + "(not permitted). Nothing was changed." : ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fail);
+    temp_dir root;
+    std::string game = root / "game", reference = root / "reference";
+    make_standin(game, {});
+    write_file(game + "/roster.ger", "older Luftwaffe roster");
+    write_file(game + "/ger.bak", "oldest Luftwaffe roster");
+    fs::copy(game, reference, fs::copy_options::recursive);
+    ASSERT_EQ(run_program(KORVANE_BINARY, reference, "2\n").status, 0);
+    dir_contents before = snapshot(game), rosters_before = roster_files_in(game);
+    run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(c.fail));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(report_of(run.output), c.report);
+    if (c.status == 0)
+      EXPECT_TRUE(snapshot(game) == snapshot(reference)) << "not as a plain run left it";
+    else if (c.report.find("Nothing was changed.") != std::string::npos)
+      EXPECT_TRUE(snapshot(game) == before) << "changed";
+    else
+      EXPECT_EQ(roster_files_in(game), rosters_before);
+  }
+}
+
 // A system may write part of what it is given and say so: each ammunition
 // word still ends whole in its slot, and the run is the same as any other.
 TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
