@@ -4,7 +4,8 @@
 // NTFS through ntfs-3g and exFAT through exfat-fuse, mounted from small
 // images. Each run must do what the roster model and the gauge table say,
 // and two runs at once must end as one after the other; ext4 and tmpfs
-// stand beside them for the lock that keeps runs apart.
+// stand beside them for the lock that keeps runs apart. Last, a FUSE file
+// system of the tests' own that lies about the service byte's write.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,42 @@ TEST_P(FileSystemTest, TwoRunsAtOnceEndAsOneAfterTheOther) {
 
   std::mt19937 random(1945);
   expect_random_pairs_one_after_the_other(game_, scratch.path, random, 8, environment());
+}
+
+// A file system that drops the one-byte write of the service byte, or
+// makes it one byte further on, below the page cache: the byte is read back
+// from the file system, the switch is undone, and the report says so.
+TEST(LyingFileSystem, AServiceByteItDoesNotHoldIsUndoneAndSaid) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a FUSE file system needs root here";
+  if (std::system("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") != 0 ||
+      !fs::exists("/dev/fuse"))
+    GTEST_SKIP() << "no /dev/fuse or no python3-fusepy here";
+  for (const char* how : {"drop", "misplace"}) {
+    SCOPED_TRACE(how);
+    temp_dir root;
+    std::string source = root / "source", mount_point = root / "mnt";
+    fs::create_directories(mount_point);
+    fs::create_directories(source);
+    make_standin(source + "/game", {});
+    std::string mount = std::string("/usr/bin/python3 '" LYING_FS "' '") + source + "' '" +
+                        mount_point + "' service0.dat " + how + " >'" + root.path +
+                        "/fs.log' 2>&1 &";
+    ASSERT_EQ(std::system(mount.c_str()), 0);
+    bool mounted = false;
+    for (int i = 0; i < 100 && !mounted; ++i) {
+      mounted = std::system(("mountpoint -q '" + mount_point + "'").c_str()) == 0;
+      if (!mounted) usleep(50 * 1000);
+    }
+    ASSERT_TRUE(mounted) << read_file(root / "fs.log");
+    std::string game = mount_point + "/game";
+    auto rosters_before = rosters(game);
+    run_result run = run_program(KORVANE_BINARY, game, "2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(report_of(run.output), "Rosters not switched: service0.dat (I/O error).");
+    EXPECT_EQ(rosters(game), rosters_before);
+    EXPECT_EQ(static_cast<unsigned char>(read_file(game + "/service0.dat").at(6)), 2);
+    EXPECT_EQ(std::system(("umount '" + mount_point + "'").c_str()), 0);
+  }
 }
 
 }  // namespace

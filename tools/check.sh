@@ -149,7 +149,7 @@ fi
 source tools/need.sh
 stage="installing what the tests need"
 need cmake g++ clang-format libgtest-dev googletest libvterm-dev g++-mingw-w64-x86-64 wine \
-  wine64 ntfs-3g exfat-fuse exfatprogs dpkg-dev lintian zip unzip man-db binutils strace \
+  wine64 ntfs-3g exfat-fuse exfatprogs python3-fusepy dpkg-dev lintian zip unzip man-db binutils strace \
   g++-aarch64-linux-gnu qemu-user llvm clang lld libc6-dev-i386 lib32stdc++-12-dev dosbox \
   mtools dosfstools xvfb xdotool
 if [ -n "$freedos_image" ]; then
