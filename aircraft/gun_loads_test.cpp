@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -170,6 +171,47 @@ TEST_F(GunLoadsTest, AWriteTheDiskDidNotMakeIsReported) {
         c.passes ? patched(14, {loads[14].allied_player[0]}) : standin_load_bytes(14);
     EXPECT_EQ(get("p51.gl"), expected);
     EXPECT_EQ(get("p47.gl"), patched(16, loads[16].allied_player)) << "the run went on";
+  }
+}
+
+// What the read-back of the slots says where the file is not as written:
+// a lost write to a file too short for it is an I/O error, not "too short";
+// a first write that fails in a file that already holds the new words is
+// no partial update; a read that fails is its own reason.
+TEST_F(GunLoadsTest, TheReadBackTellsWhatTheFileHolds) {
+  const struct {
+    const char* what;
+    int record;
+    bool short_file;  // the file ends before its first slot
+    bool holds_new;   // the file holds the new words already
+    const char* call;
+    int times, passes;
+    bool partly;
+  } cases[] = {
+      {"a lost write to a file too short for it", 14, true, false, "lose_write", -1, 0, false},
+      {"a lost second write to a file too short for it", 16, true, false, "lose_write", 1, 1, true},
+      {"a failed first write, the words already there", 12, false, true, "write_at", 1, 0, false},
+      {"the read-back fails", 13, false, false, "read_at", -1, 0, false},
+  };
+  enter_standin({});
+  for (const auto& c : cases) {
+    std::string bytes = c.holds_new ? patched(c.record, loads[c.record].allied_player)
+                                    : standin_load_bytes(c.record);
+    put(loads[c.record].file, c.short_file ? bytes.substr(0, 5) : bytes);
+    memory_disk::fail(c.call, loads[c.record].file, file_status::io_error, c.times, c.passes);
+  }
+  failure_log report = run("USA");
+  EXPECT_EQ(report.count, static_cast<int>(std::size(cases)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string name = loads[c.record].file;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const failure* f = nullptr;
+    for (int i = 0; i < report.count; ++i)
+      if (report.entries[i].name == name) f = &report.entries[i];
+    ASSERT_NE(f, nullptr) << name << " not reported";
+    EXPECT_EQ(f->why, file_status::io_error);
+    EXPECT_EQ(f->partly, c.partly);
   }
 }
 

@@ -544,6 +544,7 @@ TEST(WholeRun, ACallTheSystemWillNotAnswerIsNoRefusal) {
     std::string report;  // "" where the run ends as a plain run does
   } cases[] = {
       {"rename * EPERM", 0, ""},
+      {"rename * ENOSYS", 0, ""},
       {"statx * ENOSYS", 0, ""},
       {"statx * EPERM", 0, ""},
       {"statx * EACCES", 0, ""},
@@ -581,6 +582,23 @@ TEST(WholeRun, ACallTheSystemWillNotAnswerIsNoRefusal) {
   }
 }
 
+// A roster that is a symbolic link is moved as the link, which goes on
+// pointing where it did; what it points to is never opened or moved.
+TEST(WholeRun, ARosterThatIsALinkIsMovedAsTheLink) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  write_file(root / "kept-elsewhere", "a roster kept elsewhere");
+  fs::remove(game + "/roster.brt");
+  fs::create_symlink("../kept-elsewhere", game + "/roster.brt");
+  run_result run = run_program(KORVANE_BINARY, game, "2\n");
+  EXPECT_EQ(run.status, 0) << report_of(run.output);
+  EXPECT_TRUE(fs::is_symlink(game + "/roster.dat"));
+  EXPECT_EQ(fs::read_symlink(game + "/roster.dat"), "../kept-elsewhere");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game + "/roster.brt")));
+  EXPECT_EQ(read_file(root / "kept-elsewhere"), "a roster kept elsewhere");
+}
+
 // A system may write part of what it is given and say so: each ammunition
 // word still ends whole in its slot, and the run is the same as any other.
 TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
@@ -590,9 +608,16 @@ TEST(WholeRun, AWriteTheSystemMakesInPiecesStillLeavesWholeWords) {
   make_standin(game, {});
   fs::copy(game, reference, fs::copy_options::recursive);
   ASSERT_EQ(run_program(KORVANE_BINARY, reference, "2\n").status, 0);
-  run_result run = run_program(KORVANE_BINARY, game, "2\n", failing("short * EIO"));
-  EXPECT_EQ(run.status, 0) << report_of(run.output);
-  EXPECT_EQ(snapshot(game), snapshot(reference));
+  // Every write cut to a byte, and only one: what is left of it is written
+  // where it belongs, and nothing past it.
+  for (const char* rule : {"short * EIO", "short p51.gl EIO 1", "short service0.dat EIO 1"}) {
+    SCOPED_TRACE(rule);
+    fs::remove_all(game);
+    make_standin(game, {});
+    run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(rule));
+    EXPECT_EQ(run.status, 0) << report_of(run.output);
+    EXPECT_TRUE(snapshot(game) == snapshot(reference)) << "not as a whole write leaves it";
+  }
 }
 
 // Each screen goes to the terminal in one write: the menu before the
