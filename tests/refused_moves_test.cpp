@@ -103,8 +103,9 @@ TEST(RefusedMoves, WhatTheSystemWillRefuseStopsTheSwitchBeforeAnythingMoves) {
     fs::copy_file(KORVANE_BINARY, program);
     std::string command = "'" + program + "'";
     if (without_statx)
-      command =
-          std::string("env LD_PRELOAD='" FAIL_OPS "' KORVANE_FAIL='statx * ENOSYS' ") + command;
+      command = std::string("env ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='" FAIL_OPS
+                            "' KORVANE_FAIL='statx * ENOSYS' ") +
+                command;
     if (c.as_player) command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
     dir_contents before = roster_files_in(game);
     // The flags are taken off again so that the folder can be removed.
