@@ -23,6 +23,9 @@
 //   access   faccessat of the named entry (".": the directory)
 //   socket   socket() of the family named ("unix" for AF_UNIX)
 //   bind     bind() of a socket of the family named ("unix")
+//   half     write() to standard output ("stdout"), which writes only the
+//            first half of what it is given and says so, as a pipe or a
+//            terminal may (ERROR is read and ignored)
 // ERROR is EIO, EPERM, EACCES, EINVAL, ENOSPC, EDQUOT, EBUSY, EROFS, EXDEV, ENOENT,
 // ENOLCK, EOPNOTSUPP, ENOMEM, EBADF, EINTR, EWOULDBLOCK, EEXIST, EISDIR or ENOSYS. A rule with a
 // count after it ("rename roster.dat EIO 1") fails only that many times (-1
@@ -250,6 +253,12 @@ int flock(int fd, int operation) {
   if (fd_fails("flock", fd)) return -1;
   static auto next = real<int (*)(int, int)>("flock");
   return next(fd, operation);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  if (fd == STDOUT_FILENO && count > 1 && fails("half", "stdout")) count /= 2;
+  static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+  return next(fd, buffer, count);
 }
 
 int faccessat(int dir, const char* name, int mode, int flags) {

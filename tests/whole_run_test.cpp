@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -579,6 +580,29 @@ TEST(WholeRun, ACallTheSystemWillNotAnswerIsNoRefusal) {
       EXPECT_TRUE(snapshot(game) == before) << "changed";
     else
       EXPECT_EQ(roster_files_in(game), rosters_before);
+  }
+}
+
+// Standard output that takes part of each write: the program writes the
+// rest after it, so that what arrives is byte for byte what a whole write
+// sends, the menu and the report, to their last byte.
+TEST(WholeRun, OutputTakenInPiecesArrivesWhole) {
+  SKIP_WITHOUT_PRELOAD();
+  for (const char* keys : {"2\n", "x\n1\n"}) {
+    SCOPED_TRACE(keys);
+    temp_dir root;
+    std::string game = root / "game", reference = root / "reference";
+    make_standin(game, {});
+    fs::remove(game + "/p51.gl");
+    fs::copy(game, reference, fs::copy_options::recursive);
+    run_result whole = run_program(KORVANE_BINARY, reference, keys);
+    run_result pieces = run_program(KORVANE_BINARY, game, keys, failing("half stdout EIO"));
+    EXPECT_EQ(pieces.status, whole.status);
+    EXPECT_EQ(pieces.output, whole.output);
+    // Nothing is cut from its end: it ends on a whole control sequence.
+    EXPECT_NE(whole.output.find("P51.GL (not found)."), std::string::npos);
+    std::string tail = whole.output.substr(whole.output.rfind('\x1b'));
+    EXPECT_TRUE(std::regex_match(tail, std::regex("\x1b\\[[0-9;]*[@-~]"))) << tail;
   }
 }
 
