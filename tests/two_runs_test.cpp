@@ -1,15 +1,21 @@
 // Two runs in one folder at the same time, as a launcher and a double-click
 // can make them: the folder must end as one run after the other leaves it,
 // or as one alone where the other said it changed nothing.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "program.h"
 #include "roster_model.h"
 #include "standin.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,6 +77,31 @@ TEST(TwoRuns, ARunHeldInItsRosterStepKeepsTheOtherOut) {
 
 // Where the file system has no locks, runs in one folder still wait for
 // each other, and runs in two folders do not.
+// Stand-in game folders in `root` whose inode numbers differ in their last
+// hex digit only, or none where the file system will not number two so.
+std::vector<std::string> folders_numbered_alike_but_for_the_last_digit(const std::string& root) {
+  std::vector<std::pair<ino_t, std::string>> made;
+  for (int i = 0; i < 64; ++i) {
+    std::string dir = root + "/f" + std::to_string(i);
+    fs::create_directory(dir);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) break;
+    for (const auto& [number, other] : made) {
+      if ((number >> 4) != (st.st_ino >> 4)) continue;
+      for (const std::string& d : {other, dir}) {
+        std::string staged = d + ".standin";
+        make_standin(staged, {});
+        for (const auto& e : fs::directory_iterator(staged))
+          fs::rename(e.path(), d + "/" + e.path().filename().string());
+        fs::remove(staged);
+      }
+      return {other, dir};
+    }
+    made.push_back({st.st_ino, dir});
+  }
+  return {};
+}
+
 TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
   SKIP_WITHOUT_PRELOAD();
 #ifdef KORVANE_GENERIC_POSIX
@@ -89,9 +120,11 @@ TEST(TwoRuns, WithoutFileSystemLocksTheyStillEndAsOneAfterTheOther) {
   expect_random_pairs_one_after_the_other(root.path, root.path, random, trials,
                                           slowed("roster.dat", 20, no_locks));
 
-  std::string first = root / "first", second = root / "second";
-  make_standin(first, {});
-  make_standin(second, {});
+  // Two folders whose numbers differ in their last hex digit alone still
+  // have names of their own: the second run does not wait for the first.
+  std::vector<std::string> pair = folders_numbered_alike_but_for_the_last_digit(root.path);
+  ASSERT_EQ(pair.size(), 2u) << "no two folders numbered so here";
+  std::string first = pair[0], second = pair[1];
   two_runs runs = run_two_at_once({KORVANE_BINARY}, first, "2\n", second, "1\n",
                                   slowed("roster.brt", 6500, no_locks), 300);
   EXPECT_EQ(runs.first.status, 0) << report_of(runs.first.output);
