@@ -348,9 +348,12 @@ file_status sys_check_dir(sys_handle dir) {
   int error = errno;
   if (error == EACCES || error == EROFS) return status_of(error);
   // EPERM is an immutable folder where statx does not tell it, or a
-  // system-call filter's refusal of the call (faccessat2), as ENOSYS is its
-  // absence: the mode bits then tell what they can. A fact that cannot be
-  // had is no refusal; a move the folder then refuses is undone.
+  // system-call filter's refusal of the call (faccessat2), which refuses
+  // even the question whether the folder is there; ENOSYS is its absence.
+  // Then the mode bits tell what they can: a fact that cannot be had is no
+  // refusal, and a move the folder then refuses is undone.
+  if (error == EPERM && faccessat(fd(dir), ".", F_OK, AT_EACCESS) == 0)
+    return file_status::not_permitted;
   if (error != EPERM && error != ENOSYS) return file_status::ok;
   return known && !writable_by_mode(folder) ? file_status::not_permitted : file_status::ok;
 }

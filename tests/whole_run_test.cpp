@@ -317,7 +317,9 @@ TEST(WholeRun, ARosterSwitchThatCannotFinishLeavesTheRostersAsTheyWere) {
        "Rosters not switched: ger.bak (ambiguous name)."},
       {"a second spelling of the active roster", "", "ROSTER.DAT",
        "Rosters not switched: roster.dat (ambiguous name)."},
-      {"the saved roster cannot be parked", NOREPLACE_RENAME " roster.ger EPERM", "",
+      // Refused by each rename the program may take for it.
+      {"the saved roster cannot be parked",
+       NOREPLACE_RENAME " roster.ger EPERM;replace roster.ger EPERM", "",
        "Rosters not switched: roster.ger (not permitted)."},
       {"the active roster cannot be saved", NOREPLACE_RENAME " roster.dat EIO", "",
        "Rosters not switched: roster.dat (I/O error)."},
