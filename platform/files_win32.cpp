@@ -230,6 +230,24 @@ void sys_release(sys_handle claim) {
   CloseHandle(handle_of(claim));
 }
 
+namespace {
+
+// A read-only file is refused for writing before it is found held: one that
+// another program holds without sharing even its reading is in use, which
+// is what the player can act on; otherwise it is read-only.
+file_status held_or_read_only(const wchar_t* wide) {
+  HANDLE probe =
+      CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return file_status::read_only;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION ? file_status::in_use : file_status::read_only;
+}
+
+}  // namespace
+
 file_status sys_open(sys_handle, const char* name, sys_handle& file) {
   file = no_handle;
   wchar_t wide[file_name_size];
@@ -245,7 +263,7 @@ file_status sys_open(sys_handle, const char* name, sys_handle& file) {
     attributes = GetFileAttributesW(wide);
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_READONLY))
-      return file_status::read_only;
+      return held_or_read_only(wide);
     return status_of(error);
   }
   if (GetFileType(h) != FILE_TYPE_DISK) {

@@ -137,8 +137,8 @@ TEST_F(Win32Folder, TheRunsLockGoesWhenTheFolderIsClosed) {
 }
 
 // Closing the window, logging off or shutting down while the file steps run
-// waits for them to be done, then lets the system end the program; before
-// they are held it waits for nothing.
+// waits for them to be done, then lets the system end the program at once,
+// not at the end of its wait; before they are held it waits for nothing.
 TEST(Win32, ClosingWaitsForTheFileSteps) {
   for (unsigned long event : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
     SCOPED_TRACE(event);
@@ -155,6 +155,7 @@ TEST(Win32, ClosingWaitsForTheFileSteps) {
     system.join();
     EXPECT_EQ(answer, FALSE);
     EXPECT_GE(returned, released);
+    EXPECT_LT(returned - released, 1000u) << "the release did not wake the waiting handler";
 
     ULONGLONG asked = GetTickCount64();
     EXPECT_EQ(on_console_event(event), FALSE);

@@ -61,6 +61,15 @@ void terminal_session::type(const std::string& keys) {
     throw std::runtime_error("typing failed");
 }
 
+void terminal_session::type_past_signals(const std::string& keys) {
+  termios modes;
+  if (tcgetattr(master_, &modes) == 0) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    tcsetattr(master_, TCSANOW, &modes);
+  }
+  type(keys);
+}
+
 void terminal_session::interrupt() {
   type("\x03");
 }
@@ -86,10 +95,24 @@ bool terminal_session::pump(int timeout_ms) {
   return true;
 }
 
+bool terminal_session::child_ended() {
+  if (child_ < 0) return true;
+  int status = 0;
+  if (waitpid(child_, &status, WNOHANG) != child_) return false;
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  child_ = -1;
+  // What it wrote before it ended.
+  while (pump(50)) {
+  }
+  return true;
+}
+
+// The program's end, not the terminal's: a process it started (Wine's
+// server) can keep the terminal open after it.
 bool terminal_session::ends_within(int ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!eof_ && std::chrono::steady_clock::now() < deadline) pump(20);
-  return eof_;
+  while (!eof_ && !child_ended() && std::chrono::steady_clock::now() < deadline) pump(20);
+  return eof_ || child_ < 0;
 }
 
 bool terminal_session::wait_for(const std::function<bool()>& done) {
@@ -103,15 +126,13 @@ bool terminal_session::wait_for(const std::function<bool()>& done) {
 
 int terminal_session::wait_exit() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!eof_ && std::chrono::steady_clock::now() < deadline) pump(50);
-  int status = 0;
+  while (!eof_ && !child_ended() && std::chrono::steady_clock::now() < deadline) pump(50);
   // The output can end before the process is reaped; give it the same time.
-  while (waitpid(child_, &status, WNOHANG) == 0) {
+  while (!child_ended()) {
     if (std::chrono::steady_clock::now() > deadline) return -1;
     usleep(10000);
   }
-  child_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return exit_status_;
 }
 
 std::string terminal_session::row(int r) const {

@@ -21,7 +21,10 @@ class terminal_session {
 
   void type(const std::string& keys);
   void interrupt();  // what Ctrl-C sends, by way of the terminal
-  void hang_up();    // closes the terminal, as when its window is closed
+  // Types keys past the terminal's signal keys, as a console that has none
+  // takes them: Ctrl-Z and Ctrl-C reach the program as their bytes.
+  void type_past_signals(const std::string& keys);
+  void hang_up();  // closes the terminal, as when its window is closed
   // Reads output until `done` holds or 15 seconds pass; returns whether it held.
   bool wait_for(const std::function<bool()>& done);
   // Reads output for `ms` milliseconds, or until it ends; returns whether it ended.
@@ -45,10 +48,13 @@ class terminal_session {
 
  private:
   bool pump(int timeout_ms);
+  // Whether the program has ended; reaps it and takes what it wrote.
+  bool child_ended();
   static int count_glyph(VTermGlyphInfo* info, VTermPos pos, void* user);
 
   int master_ = -1;
   pid_t child_ = -1;
+  int exit_status_ = -1;
   bool eof_ = false;
   VTerm* screen_vt_ = nullptr;
   VTerm* counting_vt_ = nullptr;  // a second emulator that counts glyphs per cell

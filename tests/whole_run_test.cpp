@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -604,7 +603,10 @@ TEST(WholeRun, OutputTakenInPiecesArrivesWhole) {
     // Nothing is cut from its end: it ends on a whole control sequence.
     EXPECT_NE(whole.output.find("P51.GL (not found)."), std::string::npos);
     std::string tail = whole.output.substr(whole.output.rfind('\x1b'));
-    EXPECT_TRUE(std::regex_match(tail, std::regex("\x1b\\[[0-9;]*[@-~]"))) << tail;
+    bool whole_sequence = tail.size() >= 3 && tail[1] == '[' && tail.back() >= '@' &&
+                          tail.back() <= '~' &&
+                          tail.find_first_not_of("0123456789;", 2) == tail.size() - 1;
+    EXPECT_TRUE(whole_sequence) << tail;
   }
 }
 

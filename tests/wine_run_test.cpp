@@ -1,6 +1,7 @@
 // The Windows program under Wine against the Linux one: the same stand-in
 // directory and the same keys end with the same files, the same names
 // (ignoring letter case), the same output and the same exit status.
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -311,6 +312,85 @@ TEST(WineRun, TheOwnWindowWaitsForAKeyPressedAfterItsPrompt) {
   EXPECT_EQ(term.wait_exit(), 1);
 }
 
+// The terminal's rows, for a failure's message.
+std::string shown(const terminal_session& term) {
+  std::string rows;
+  for (int r = 1; r <= 25; ++r) rows += term.row(r) + "\n";
+  return rows;
+}
+
+// Output to a file while the keys are typed at the console: the file gets
+// the same byte stream as the Linux program writes to a pipe, the typed
+// keys' echo staying on the console.
+TEST(WineRun, OutputToAFileWithKeysTypedAtTheConsole) {
+  temp_dir root;
+  std::string game = root / "game", linux_dir = root / "linux";
+  make_standin(game, {});
+  fs::copy(game, linux_dir, fs::copy_options::recursive);
+  run_result on_linux = run_program(KORVANE_BINARY, linux_dir, "2\n");
+  terminal_session term({"wine", "cmd", "/c", KORVANE_WINDOWS_EXE " > ..\\shown.txt"}, game);
+  ASSERT_TRUE(term.wait_for([&] { return fs::exists(root / "shown.txt"); }));
+  term.type("2\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(read_file(root / "shown.txt"), on_linux.output);
+  EXPECT_EQ(folded(game), folded(linux_dir));
+}
+
+// Piped in, the menu is written before the program waits for a key; an
+// answer that ends without a choice, piped or from a file, changes nothing.
+TEST(WineRun, PipedTheMenuComesFirstAndAnInputWithoutAChoiceChangesNothing) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  auto before = snapshot(game);
+  started_program p = start_program(windows_program, game);
+  std::string shown;
+  for (int waited = 0;
+       shown.find("3)  Fly for the United States Army Air Force") == std::string::npos;
+       waited += 1) {
+    pollfd ready = {p.output, POLLIN, 0};
+    ASSERT_LT(waited, 100) << "no menu before a key: " << shown;
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[512];
+    ssize_t n = read(p.output, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << "the program ended before a key";
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  run_result piped = finish_program(p, "x");
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(report_of(shown + piped.output), "No service was chosen: nothing was changed.");
+  EXPECT_EQ(snapshot(game), before);
+
+  write_file(root / "answer.txt", "ab\r\n7");
+  started_program from_file =
+      start_program({"wine", "cmd", "/c", KORVANE_WINDOWS_EXE " < ..\\answer.txt"}, game);
+  run_result run = finish_program(from_file, "");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(report_of(run.output), "No service was chosen: nothing was changed.");
+  EXPECT_EQ(snapshot(game), before);
+}
+
+// In its own window, input that ends without a choice (a wrong key, Ctrl-Z
+// and Enter on one line): the rest of that line does not answer the prompt,
+// and "No service was chosen" stays up until a key is pressed.
+TEST(WineRun, TheOwnWindowKeepsAnInputWithoutAChoiceUp) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  auto before = snapshot(game);
+  terminal_session term(windows_program, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key() && term.line_editing_off(); }));
+  // Wine's console on a terminal leaves Ctrl-Z to the terminal's signals.
+  term.type_past_signals("x\x1a\r");
+  ASSERT_TRUE(term.wait_for([&] { return term.shows("Press Enter to close this window."); }))
+      << shown(term);
+  EXPECT_FALSE(term.ends_within(1500)) << "the window closed on the rest of the typed line";
+  EXPECT_TRUE(term.shows("No service was chosen: nothing was changed."));
+  term.type("\r");
+  EXPECT_EQ(term.wait_exit(), 2);
+  EXPECT_EQ(snapshot(game), before);
+}
+
 // Two runs at once in one folder, the second by another path to it: the
 // folder ends as one run after the other leaves it.
 TEST(WineRun, TwoRunsAtOnceEndAsOneAfterTheOther) {
@@ -342,7 +422,11 @@ TEST(WineRun, AFullDiskAsOnLinux) {
   std::map<std::string, run_result> runs;
   std::string others = standin_load_files().back(), others_upper = others;
   for (char& c : others_upper) c = static_cast<char>(std::toupper(c));
-  for (const std::string system : {"linux", "windows"}) {
+  std::string holder_copy = root / "hold_file.exe";
+  fs::copy_file(KORVANE_WINDOWS_HOLDER, holder_copy);
+  // "held": the read-only file held by another program too, which is what
+  // the player must hear of: it is in use.
+  for (const std::string system : {"linux", "windows", "held"}) {
     std::string disk = root / system;
     fs::create_directory(disk);
     if (std::system(("mount -t tmpfs -o size=256k tmpfs '" + disk + "'").c_str()) != 0)
@@ -382,7 +466,11 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   std::map<std::string, run_result> runs;
   std::string others = standin_load_files().back(), others_upper = others;
   for (char& c : others_upper) c = static_cast<char>(std::toupper(c));
-  for (const std::string system : {"linux", "windows"}) {
+  std::string holder_copy = root / "hold_file.exe";
+  fs::copy_file(KORVANE_WINDOWS_HOLDER, holder_copy);
+  // "held": the read-only file held by another program too, which is what
+  // the player must hear of: it is in use.
+  for (const std::string system : {"linux", "windows", "held"}) {
     std::string game = root / system;
     make_standin(game, {});
     give_to_nobody(game);
@@ -393,9 +481,21 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
     ASSERT_EQ(chown((game + "/" + others).c_str(), 0, 0), 0);
     std::vector<std::string> command = as_player;
     if (system == "linux") command.push_back(linux_program);
-    if (system == "windows") command.insert(command.end(), {"wine", windows_program_copy});
+    if (system != "linux") command.insert(command.end(), {"wine", windows_program_copy});
+    started_program holder{};
+    if (system == "held") {
+      std::vector<std::string> hold = as_player;
+      hold.insert(hold.end(), {"wine", holder_copy, "me_109g.gl", "alone"});
+      holder = start_program(hold, game);
+      char held[16] = {};
+      ASSERT_GT(read(holder.output, held, sizeof held - 1), 0);
+      ASSERT_EQ(std::string(held).rfind("held", 0), 0u) << held;
+    }
     started_program p = start_program(command, game);
     runs[system] = finish_program(p, "2\n");
+    if (system == "held") {
+      EXPECT_EQ(finish_program(holder, "").status, 0);
+    }
   }
   std::vector<std::string> stop_server = as_player;
   stop_server.insert(stop_server.end(), {"wineserver", "-k"});
@@ -406,6 +506,9 @@ TEST(WineRun, AReadOnlyFileAsAnOrdinaryUser) {
   EXPECT_EQ(report_of(runs["linux"].output),
             not_updated(2) + "ME_109G.GL (read-only); " + others_upper + " (not permitted).");
   EXPECT_EQ(report_of(runs["windows"].output), report_of(runs["linux"].output));
+  EXPECT_EQ(runs["held"].status, 1);
+  EXPECT_EQ(report_of(runs["held"].output),
+            not_updated(2) + "ME_109G.GL (in use); " + others_upper + " (not permitted).");
 }
 
 // The service byte is flushed to the disk: Wine's server makes the flush,
@@ -434,29 +537,62 @@ TEST(WineRun, TheServiceByteIsFlushed) {
 
 namespace {
 
+// Runs the Windows program with `keys` piped in at the root of a drive K:
+// that stands for `folder`, in a Wine prefix of the test's own made in
+// `work`; `ok` says whether there was a prefix to copy.
+run_result run_at_drive_root(const std::string& folder, const std::string& work,
+                             const std::string& keys, bool& ok) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  ok = prefix != nullptr;
+  if (!ok) return {};
+  std::string own = work + "/prefix";
+  // Linked, not copied: a prefix is hundreds of megabytes.
+  ok = std::system(("cp -al '" + std::string(prefix) + "' '" + own + "'").c_str()) == 0;
+  if (!ok) return {};
+  fs::remove(own + "/dosdevices/k:");
+  fs::create_directory_symlink(folder, own + "/dosdevices/k:");
+  started_program p = start_program(
+      {"/usr/bin/env", "WINEPREFIX=" + own, "wine", "cmd", "/c", "k: && " KORVANE_WINDOWS_EXE},
+      work);
+  run_result run = finish_program(p, keys);
+  started_program stop =
+      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "wineserver", "-k"}, work);
+  finish_program(stop, "");
+  return run;
+}
+
 // An empty drive root, which has not even "." and "..": the search finds
 // nothing, and the folder is no game's, not one that cannot be read.
 TEST(WineRun, AnEmptyDriveRootIsNotTheGamesDirectory) {
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (!prefix) GTEST_SKIP() << "no Wine prefix of the tests' own to add a drive to";
   temp_dir root;
-  std::string drive = root / "drive", own = root / "prefix";
+  std::string drive = root / "drive";
   fs::create_directory(drive);
-  ASSERT_EQ(std::system(("cp -al '" + std::string(prefix) + "' '" + own + "'").c_str()), 0);
-  fs::remove(own + "/dosdevices/k:");
-  fs::create_directory_symlink(drive, own + "/dosdevices/k:");
-  started_program p = start_program(
-      {"/usr/bin/env", "WINEPREFIX=" + own, "wine", "cmd", "/c", "k: && " KORVANE_WINDOWS_EXE},
-      root.path);
-  run_result run = finish_program(p, "1\n");
-  started_program stop =
-      start_program({"/usr/bin/env", "WINEPREFIX=" + own, "wineserver", "-k"}, root.path);
-  finish_program(stop, "");
+  bool ok;
+  run_result run = run_at_drive_root(drive, root.path, "1\n", ok);
+  if (!ok) GTEST_SKIP() << "no Wine prefix of the tests' own to add a drive to";
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(report_of(run.output),
             "This does not look like the game's directory: none of its files is here. Nothing "
             "was changed.");
   EXPECT_TRUE(fs::is_empty(drive));
+}
+
+// The game at a drive's root, as a drive letter mapped to its folder makes
+// it: the search's first entry is a game file, with no "." before it, and
+// the run ends as on Linux.
+TEST(WineRun, TheGameAtADrivesRootAsOnLinux) {
+  temp_dir root;
+  std::string drive = root / "drive", linux_dir = root / "linux";
+  make_standin(drive, {});
+  fs::copy(drive, linux_dir, fs::copy_options::recursive);
+  run_result on_linux = run_program(KORVANE_BINARY, linux_dir, "1\n");
+  bool ok;
+  run_result run = run_at_drive_root(drive, root.path, "1\n", ok);
+  if (!ok) GTEST_SKIP() << "no Wine prefix of the tests' own to add a drive to";
+  EXPECT_EQ(on_linux.status, 0);
+  EXPECT_EQ(run.status, on_linux.status) << report_of(run.output);
+  EXPECT_EQ(report_of(run.output), report_of(on_linux.output));
+  EXPECT_EQ(folded(drive), folded(linux_dir));
 }
 
 }  // namespace
@@ -478,6 +614,33 @@ started_program hold_lock(const std::string& dir, int wait_ms, std::string& said
   if (read(holder.output, buffer, sizeof buffer - 1) <= 0) said = "nothing";
   said = std::string(buffer).substr(0, 4);
   return holder;
+}
+
+// Enters pressed while the run waits for another that holds the folder,
+// after its choice was read: they are typed ahead of the prompt, and do not
+// close the window.
+TEST(WineRun, EntersTypedWhileTheRunWaitsDoNotCloseItsWindow) {
+  temp_dir root;
+  std::string game = root / "game";
+  make_standin(game, {});
+  // The run first, so that the Wine server it may start holds none of the
+  // holder's pipes.
+  terminal_session term(windows_program, game);
+  ASSERT_TRUE(term.wait_for([&] { return term.waiting_for_key() && term.line_editing_off(); }));
+  std::string said;
+  started_program holder = hold_lock(game, 0, said);
+  ASSERT_EQ(said, "held");
+  term.type("2\r");
+  // The run waits for the holder's lock; the Enters go ahead of the prompt.
+  usleep(500 * 1000);
+  term.type("\r\r");
+  usleep(300 * 1000);
+  EXPECT_EQ(finish_program(holder, "").status, 0);
+  ASSERT_TRUE(term.wait_for([&] { return term.shows("Press Enter to close this window."); }));
+  EXPECT_FALSE(term.ends_within(1500)) << "the window closed on an Enter typed before its prompt";
+  term.type("\r");
+  EXPECT_EQ(term.wait_exit(), 0);
+  EXPECT_EQ(snapshot(game)["service0.dat"], standin_service_bytes(1));
 }
 
 // One lock for a folder, whatever path leads to it, and none between two
