@@ -329,11 +329,15 @@ TEST(WineRun, OutputToAFileWithKeysTypedAtTheConsole) {
   fs::copy(game, linux_dir, fs::copy_options::recursive);
   run_result on_linux = run_program(KORVANE_BINARY, linux_dir, "2\n");
   terminal_session term({"wine", "cmd", "/c", KORVANE_WINDOWS_EXE " > ..\\shown.txt"}, game);
-  ASSERT_TRUE(term.wait_for([&] { return fs::exists(root / "shown.txt"); }));
+  // The menu is in the file, and the console reads the typed line.
+  ASSERT_TRUE(term.wait_for([&] {
+    return term.line_editing_off() && fs::exists(root / "shown.txt") &&
+           read_file(root / "shown.txt").find("\x1b[16;20H\x1b[K") != std::string::npos;
+  })) << read_file(root / "shown.txt");
   term.type("2\r");
   EXPECT_EQ(term.wait_exit(), 0);
   EXPECT_EQ(read_file(root / "shown.txt"), on_linux.output);
-  EXPECT_EQ(folded(game), folded(linux_dir));
+  EXPECT_TRUE(folded(game) == folded(linux_dir)) << "not as on Linux";
 }
 
 // Piped in, the menu is written before the program waits for a key; an
