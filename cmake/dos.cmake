@@ -25,5 +25,7 @@ set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -fno-pic -fno-exceptions -fno-rtti \
 -ffunction-sections -fdata-sections -idirafter /usr/include/x86_64-linux-gnu")
 # For size above all: -Oz (the runtime gives the memcmp it calls).
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of the DOS build for size")
+# The linker script (cmake/dos.ld) is added by CMakeLists.txt as one
+# argument, so that a path with a space stays whole.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -fuse-ld=lld -Wl,--gc-sections \
--Wl,--build-id=none -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/dos.ld")
+-Wl,--build-id=none")

@@ -220,6 +220,8 @@ if [ -n "$undo_binfmt" ]; then
 fi
 
 begin "release packages"
+# The release script installs what it lacks only when asked, as here.
+export KORVANE_INSTALL=yes
 tools/release.sh "$out/dist"
 tools/release_test.sh "$out/dist"
 

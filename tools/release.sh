@@ -18,9 +18,11 @@
 #   source        korvane-VERSION.tar.gz               the source as committed
 # and SHA256SUMS of those it made. KORVANE_PACKAGES names the ones to make
 # (for example "deb dos"); none named, all. A package whose tools are missing
-# and cannot be installed (without a network, say) is skipped and named: the
-# Linux and macOS programs need zig from the npm registry; the .deb, the
-# Windows zip and the DOS zip need only Debian's packages.
+# (and, with KORVANE_INSTALL=yes, cannot be installed) is skipped and named:
+# the Linux and macOS programs need zig from the npm registry; the .deb, the
+# Windows zip and the DOS zip need only Debian's packages. A package that
+# KORVANE_PACKAGES names and that could not be made ends the run with status
+# 1, after the others are made.
 # FOLDER is made when it is missing; in one that exists only the files this
 # run makes are replaced, and nothing else in it is touched. Every time stamp
 # is the last commit's (SOURCE_DATE_EPOCH), so two runs on one commit make the
@@ -32,6 +34,10 @@ set -euo pipefail
 called_from=$PWD
 cd "$(dirname "$0")/.."
 top=$PWD
+# A packager's machine is not changed unasked: Debian packages are installed
+# only with KORVANE_INSTALL=yes (tools/check.sh asks); without it, what is
+# missing is named, with the packages that it leaves out.
+export KORVANE_INSTALL=${KORVANE_INSTALL:-no}
 source tools/need.sh
 need cmake
 # A checkout's commit gives the time stamps and the source tarball.
@@ -95,7 +101,7 @@ declare -A file_of=([linux-x86_64]="$tarball.tar.gz" [linux-arm64]="$arm.tar.gz"
   [source]="$source.tar.gz")
 
 # Every time stamp in the packages: the last commit's, or without git (a
-# source tarball) the date of the last entry of doc/changelog; never the clock.
+# source tarball) the commit's time that doc/commit-time holds; never the clock.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -118,14 +124,17 @@ normalize_modes() {  # FOLDER...
 }
 # Debian's hardening for the Linux programs: stack protector, fortified
 # calls, read-only relocations bound at start (-z relro -z now).
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# Its own map of the source's path is left out, for ours below, which a path
+# with a space cannot break.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
 hardened() {  # ARCH: the CMake options of a hardened build for that Debian architecture, a line each
   local flags
   flags="$(DEB_HOST_ARCH=$1 dpkg-buildflags --get CXXFLAGS) $(DEB_HOST_ARCH=$1 dpkg-buildflags --get CPPFLAGS)"
   echo "-DCMAKE_BUILD_TYPE=None"
-  # dpkg-buildflags maps the source's path out of the program; the build
-  # folder's goes too, for the build ID, which is a hash of all of it.
-  echo "-DCMAKE_CXX_FLAGS=$flags -ffile-prefix-map=$build=build"
+  echo "-DCMAKE_CXX_FLAGS=$flags"
+  # The source's path and the build folder's go out of the program, for the
+  # build ID too, which is a hash of all of it.
+  echo "-DKORVANE_PREFIX_MAPS=$top=.;$build=build"
   echo "-DCMAKE_EXE_LINKER_FLAGS=$(DEB_HOST_ARCH=$1 dpkg-buildflags --get LDFLAGS)"
 }
 configure() {  # NAME CMAKE-OPTION...: configures and builds the program in $build/NAME
@@ -151,8 +160,7 @@ for cpu in x86_64:linux-x86_64 aarch64:linux-arm64; do
   IFS=: read -r arch package <<<"$cpu"
   wants "$package" || continue
   configure "musl-$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/zig-linux.cmake -DKORVANE_ZIG="$zig" \
-    -DKORVANE_LINUX_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release \
-    "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$build=build"
+    -DKORVANE_LINUX_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release "-DKORVANE_PREFIX_MAPS=$build=build"
 done
 # Linked as Debian's own packages are, against its C and C++ libraries.
 if wants deb; then configure debian "${amd64_flags[@]}"; fi
@@ -316,10 +324,15 @@ if wants source; then
   fi
 fi
 
+for s in "${skipped[@]}"; do echo "release.sh: skipped $s" >&2; done
 made=()
 for p in "${wanted[@]}"; do made+=("${file_of[$p]}"); done
 [ ${#made[@]} -gt 0 ] || { echo "release.sh: no package could be made" >&2; exit 1; }
 (cd "$dist" && sha256sum "${made[@]}" >SHA256SUMS)
 echo "Release packages of KORVANE $version in $dist:"
 (cd "$dist" && ls -l "${made[@]}" SHA256SUMS)
-for s in "${skipped[@]}"; do echo "release.sh: skipped $s" >&2; done
+# Packages asked for by name must all be there.
+if [ -n "${KORVANE_PACKAGES:-}" ] && [ ${#skipped[@]} -gt 0 ]; then
+  echo "release.sh: not made, though KORVANE_PACKAGES names them: ${skipped[*]%% (*}" >&2
+  exit 1
+fi

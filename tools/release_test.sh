@@ -294,14 +294,15 @@ if [ "$(id -u)" = 0 ]; then
       fail "the Debian 12 chroot: $(tail -3 "$work/bookworm.log")"
   fi
   rm -rf "$bookworm/work"
-  mkdir "$bookworm/work"
-  tar -C "$bookworm/work" -xzf "$dist/korvane-$version.tar.gz"
+  # In a folder whose path holds a space, which no build step may split.
+  mkdir -p "$bookworm/work/a b"
+  tar -C "$bookworm/work/a b" -xzf "$dist/korvane-$version.tar.gz"
   zig=$(KORVANE_ZIG_DIR="$zig_dir" tools/zig.sh)
   cp -a "$(dirname "$(dirname "$zig")")" "$bookworm/work/"
   # zig finds its own files through /proc.
   mount -t proc proc "$bookworm/proc"
   chrooted_proc="$bookworm/proc"
-  chroot "$bookworm" /bin/sh -c "cd /work/korvane-$version && KORVANE_ZIG_DIR=/work tools/release.sh /work/dist" \
+  chroot "$bookworm" /bin/sh -c "cd '/work/a b/korvane-$version' && KORVANE_ZIG_DIR=/work tools/release.sh /work/dist" \
     >"$work/from-source.log" 2>&1 || fail "release.sh in the chroot: $(tail -3 "$work/from-source.log")"
   umount "$chrooted_proc"
   chrooted_proc=""
@@ -317,14 +318,14 @@ fi
   fail "the source tarball's packages differ: $(diff <(binary_sums "$dist/SHA256SUMS") \
     <(binary_sums "$from_source/SHA256SUMS") | tr '\n' ' ')"
 
-echo "-- the same bytes again, from a new build folder; nothing else in the folder touched"
-again="$work/again"
+echo "-- the same bytes again, from a new build folder whose path holds a space; nothing else in the folder touched"
+again="$work/again here"
 mkdir "$again"
 echo mine >"$again/notes.txt"
 # A relative folder is taken from where the script is run.
 release="$PWD/tools/release.sh"
-(cd "$work" && KORVANE_RELEASE_BUILD="$work/build" KORVANE_ZIG_DIR="$zig_dir" \
-  "$release" again >/dev/null)
+(cd "$work" && KORVANE_RELEASE_BUILD="$work/build here" KORVANE_ZIG_DIR="$zig_dir" \
+  "$release" "again here" >/dev/null)
 [ "$(cat "$again/notes.txt" 2>/dev/null)" = mine ] || fail "release.sh touched a file it did not make"
 cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
   fail "two builds differ: $(diff "$dist/SHA256SUMS" "$again/SHA256SUMS" | tr '\n' ' ')"
@@ -335,6 +336,25 @@ if [ "$(id -u)" = 0 ]; then
     "$work/offline" >/dev/null 2>"$work/offline.log" || fail "release.sh offline: $(tail -3 "$work/offline.log")"
   [ "$(cat "$work/offline/SHA256SUMS")" = "$(grep " korvane_${version}_amd64.deb\$" "$dist/SHA256SUMS")" ] ||
     fail "the .deb made offline differs, or more was made"
+
+  echo "-- a package asked for that cannot be made (no network, no zig, no npm cache): status 1, naming it"
+  mkdir "$work/no-zig" "$work/no-npm-cache"
+  if unshare -n env KORVANE_PACKAGES="linux-x86_64 dos" KORVANE_RELEASE_BUILD="$work/build" \
+    KORVANE_ZIG_DIR="$work/no-zig" npm_config_cache="$work/no-npm-cache" "$release" \
+    "$work/asked" >/dev/null 2>"$work/asked.log"; then
+    fail "release.sh ended with 0 without linux-x86_64"
+  fi
+  grep -q "not made, though KORVANE_PACKAGES names them: linux-x86_64" "$work/asked.log" ||
+    fail "release.sh did not name linux-x86_64: $(tail -3 "$work/asked.log")"
+  [ -f "$work/asked/korvane-$version-dos.zip" ] || fail "the DOS zip was not made beside it"
+
+  echo "-- zig from npm's cache, with no network: no wait"
+  started=$(date +%s)
+  unshare -n env KORVANE_ZIG_DIR="$work/zig-offline" tools/zig.sh >/dev/null 2>"$work/zig-offline.log" ||
+    fail "zig.sh offline with a warm cache: $(tail -3 "$work/zig-offline.log")"
+  waited=$(($(date +%s) - started))
+  echo "   zig from the cache in ${waited} s"
+  [ "$waited" -lt 30 ] || fail "zig.sh waited ${waited} s on the network"
 else
   echo "-- skipped the offline .deb: a network namespace of its own needs root"
 fi
