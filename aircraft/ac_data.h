@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 #ifndef KORVANE_AIRCRAFT_AC_DATA_H
 #define KORVANE_AIRCRAFT_AC_DATA_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 #ifndef KORVANE_AIRCRAFT_GUN_LOADS_H
 #define KORVANE_AIRCRAFT_GUN_LOADS_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 #ifndef KORVANE_APP_CHOOSE_SIDE_H
 #define KORVANE_APP_CHOOSE_SIDE_H
 

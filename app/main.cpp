@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // One run: take the player's choice, then prepare the game's files for it.
 #include <cstdint>
 #include <iterator>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux (Raspberry Pi and other boards) with
 # Debian's g++-aarch64-linux-gnu. Where qemu-user is installed, the tests run
 # under qemu-aarch64. What they need at run time and link besides, the C and

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Cross build of korvane.com for DOS (a 386 or later) with Debian's clang
 # and lld (packages clang, lld, llvm): 32-bit code for the processor's 16-bit
 # mode (-m16), one 64 KiB segment, no C library but the few functions of

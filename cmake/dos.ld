@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 the KORVANE authors
+   SPDX-License-Identifier: MIT */
 /* A DOS .COM: one segment, the file loaded at offset 100h, then the
    cleared data and the stack, all below 64 KiB. */
 ENTRY(_start)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Cross build of korvane.exe for 64-bit Windows with Debian's mingw-w64
 # (package g++-mingw-w64-x86-64). The program is linked statically, so that it
 # needs no DLL beyond Windows' own. Where Wine is installed, the tests run under it.

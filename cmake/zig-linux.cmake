@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Cross build of the Linux tarballs' programs with zig against musl, which
 # zig carries with a C++ library for it (tools/zig.sh fetches zig): one
 # static executable that runs on any Linux of its processor, whatever its C

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Cross build of the macOS program with zig, which carries macOS's own C
 # headers and libSystem stubs (tools/zig.sh fetches it). Give the zig program
 # and the processor:

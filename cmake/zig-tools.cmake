@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # For the zig toolchain files: CMake wants one program for each tool, so
 # small scripts call zig, the compiler for TARGET with FLAGS of its own.
 # They are the toolchain's compiler, archiver and indexer.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Console on DOS. On the screen, the BIOS places the cursor and blanks, in
 // the colours found at the cursor when the program started, and DOS writes
 // the text; written to a file or device, the same control sequences as

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Console on a terminal, by way of its control sequences. The terminal keeps
 // its own line-buffered, echoing mode: typing, echo and line editing are the
 // terminal's, and one read takes its whole line.

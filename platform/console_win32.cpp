@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Console on Windows. On a console, its own calls, which every Windows console
 // has, old ones included; on a file or pipe, the same control sequences as
 // elsewhere, so that the output can be checked. Input is the console's own

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The Windows console's calls on a console larger than the screen, and its
 // end-of-file key. They need a console of their own: the Linux build's tests
 // run this on a terminal, under Wine.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The file layer on every system: the names the run made known, where each
 // stands in the one listing, and every operation on them, which it makes
 // through the calls of system_files.h.

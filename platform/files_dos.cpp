@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The file layer's calls to the system on DOS (int 21h), in the current
 // directory. DOS runs one program at a time and has no links, so there is
 // no lock, no claim and no second name of a file to find.

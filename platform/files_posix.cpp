@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The file layer's calls to the system on POSIX: everything is done
 // relative to one open descriptor of the current directory.
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The file layer's calls to the system on Windows. Windows matches names
 // without regard to letter case itself; the directory is still read once, so
 // that a name that is missing, and the spelling of one that is there, are

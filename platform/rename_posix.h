@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 #ifndef KORVANE_PLATFORM_RENAME_POSIX_H
 #define KORVANE_PLATFORM_RENAME_POSIX_H
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // What a DOS .COM has instead of a C runtime: its entry, and the few
 // functions of the C library that the program calls. Built without the
 // compiler's own knowledge of them, so that a loop here is not turned into

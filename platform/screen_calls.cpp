@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The drawing functions of console.h, the same on every console: through
 // the calls the console chose.
 #include "platform/screen_calls.h"

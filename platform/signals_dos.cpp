@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Ctrl-C and Ctrl-Break on DOS, which calls int 23h when it sees one. Until
 // the choice, KORVANE's handler ends the program at once, with nothing
 // changed; from the choice on, it notes the key and lets DOS go on, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Ctrl-C, Ctrl-Break and closing the console window, held from the choice on
 // until the file steps are done.
 #define WIN32_LEAN_AND_MEAN

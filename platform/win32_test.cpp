@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The rules of the Windows calls that Wine cannot show at work, called
 // directly: the name of the run's lock, what an error is taken for, and
 // the console handler's waits.

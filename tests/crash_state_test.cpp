@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // What a crash at any moment of a run can leave, and what the next ordinary
 // runs make of it. The real program's file operations are recorded, the
 // states a killed process or a power cut can leave are rebuilt from them,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The unit tests' game folder as a real current directory.
 #include "game_folder.h"
 #include "standin.h"

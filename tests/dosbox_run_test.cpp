@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // KORVANE.COM in DOSBox against the Linux program: the same start state and
 // the same keys end with the same files and names (ignoring letter case, as
 // DOS spells them in upper case), the same exit status and the same screen,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Preloaded into the program by a test: the file operations that
 // KORVANE_FAIL names fail with the error given, as on a failing disk or a
 // file system that refuses them. KORVANE_FAIL holds rules separated by ";",

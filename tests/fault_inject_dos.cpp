@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // INJECT PROGRAM [MEM PARAGRAPHS] [RULE...]: runs PROGRAM (a .COM, with an
 // empty command tail and the standard handles it inherits) with int 21h
 // hooked, so that chosen calls on chosen files fail as a failing disk or an

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Runs in a row where renames cannot refuse to replace a file by themselves:
 // with RENAME_NOREPLACE refused (and hard links too), as the preloaded
 // fail_ops makes it, and on the FUSE file systems that refuse it for real,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // KORVANE.COM on a real DOS kernel: the FreeDOS boot floppy that
 // KORVANE_FREEDOS_IMAGE names, booted in QEMU, with the game's folders on a
 // second floppy (B:). What the tests take from the guest: COM1, where the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // A Windows program for the tests under Wine: another program that holds a
 // file of the game open, as the game itself or an editor can.
 //   hold_file NAME none|read|all|reader|alone

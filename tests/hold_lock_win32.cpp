@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // A Windows program for the tests under Wine: takes the run's lock on the
 // current folder as KORVANE does, as a run that has made its choice.
 //   hold_lock WAIT_MS

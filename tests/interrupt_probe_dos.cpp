@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // INTPROBE [HELD | KEY | BREAK | OTHER]: raises int 23h, as DOS does on
 // Ctrl-C or Ctrl-Break, with the program's handler in place: at once, or
 // while the interrupts are held, then releasing them. With KEY, BREAK or

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // A Windows program for a screen test under Wine: Ctrl-C (or with "break",
 // Ctrl-Break) while interrupts are held must wait, and end the program once
 // they are released. Wine raises no Ctrl-Break, so that one is handed to

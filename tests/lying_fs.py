@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
 # SPDX-License-Identifier: MIT
 # A FUSE file system for the tests that passes every call through to a
 # folder, but lies about one kind of write: a write of one byte to a file

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // A Windows program for the tests under Wine: makes the console's buffer the
 // size of its window, 80 by 25, as a console without scroll-back has it,
 // fills its last row with "#" and puts the cursor at the top, so that what

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The calls of platform/system_files.h, made on the disk in memory.
 #include "memory_disk.h"
 

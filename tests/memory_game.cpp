@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The unit tests' game folder on the disk in memory (memory_disk.h).
 #include <filesystem>
 

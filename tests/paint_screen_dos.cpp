@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // PAINT [XX]: blanks the screen in the colours XX (two hex digits; 1E,
 // yellow on blue, without them) and puts the cursor at the top left, so
 // that a test can see that KORVANE keeps the colours it finds. It also

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Preloaded into the program by the crash-state test: every file operation
 // that changes what a crash can leave behind is passed on, and when it
 // succeeds, written as one line to the file that KORVANE_OPS_LOG names:

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Whole runs in folders where the system will refuse some of the roster
 // switch's moves and not others: another user's file in a sticky folder, a
 // file something is mounted on, a file or folder marked immutable or

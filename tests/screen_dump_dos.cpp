@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // SCRDUMP FILE: writes the text screen, as it stands in video memory at
 // B800:0000, and the cursor to FILE: 25 rows of 80 characters, each with
 // CR LF, then "cursor COLUMN ROW" (1-based) with CR LF, then the 25 rows of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The selection screen as a player sees it, on an 80x25 pseudo-terminal:
 // the Linux program, and where it is built, the Windows one under Wine, whose
 // console Wine draws on the same terminal.

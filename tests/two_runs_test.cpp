@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Two runs in one folder at the same time, as a launcher and a double-click
 // can make them: the folder must end as one run after the other leaves it,
 // or as one alone where the other said it changed nothing.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // Whole runs of the built program in stand-in game directories.
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The Windows program under Wine against the Linux one: the same stand-in
 // directory and the same keys end with the same files, the same names
 // (ignoring letter case), the same output and the same exit status.

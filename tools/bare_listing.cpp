@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // The benchmark's yardstick for large directories: a program that reads the
 // current directory once.
 #include <dirent.h>

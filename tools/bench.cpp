@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // korvane-bench KORVANE BARE_START BARE_LISTING WORKDIR
 // Times whole runs of KORVANE (the choice piped in) in stand-in game
 // directories, side by side with bare programs built with the same flags,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Builds KORVANE and the bare yardsticks with the same flags, and times them:
 # once on the disk of the build tree, where the service file and the directory
 # are flushed for real, and once in memory (/dev/shm), where flushing is free.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Installs what the tests need when it is missing, then builds KORVANE and runs
 # every test: as built normally, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the system's own exclusive rename left out
@@ -58,6 +60,12 @@ run_variant() {  # NAME CMAKE-OPTION...
   ctest --test-dir "$out/$variant" --output-on-failure -j "$jobs"
 }
 
+# Every file says its licence and copyright, or .reuse/dep5 says them for it.
+check_licences() {
+  begin "licences by file"
+  reuse lint >"$out/reuse.log" 2>&1 || { tail -30 "$out/reuse.log" >&2; return 1; }
+}
+
 check_formatting() {
   begin formatting
   find app aircraft switches platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
@@ -97,6 +105,11 @@ if $quick; then
     check_formatting
   else
     echo "== formatting skipped: no clang-format here"
+  fi
+  if command -v reuse >/dev/null; then
+    check_licences
+  else
+    echo "== licences by file skipped: no reuse here"
   fi
   windows_exe="" dos_com=""
   if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
@@ -162,9 +175,10 @@ fi
 # a static qemu-aarch64 for the release test's chroots, without the binfmt
 # tools it suggests; debootstrap for its Debian 11 chroot.
 need --no-recommends devscripts qemu-user-static
-need debootstrap git
+need debootstrap git reuse
 
 check_formatting
+check_licences
 
 undo_binfmt=""
 cleanup() {

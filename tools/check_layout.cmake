@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # cmake -DSOURCE_DIR=... -P check_layout.cmake
 # Fails when an include runs up the layers: platform/ includes only itself;
 # aircraft/ and switches/ include themselves, platform/, app/side.h (the

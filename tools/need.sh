@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts here: `need PACKAGE...` installs the Debian packages
 # that are not installed yet, as root or with sudo; `as_root COMMAND...` runs
 # a command so. What apt says goes to standard error, so that a script whose

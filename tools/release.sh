@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # tools/release.sh [FOLDER]
 # Makes the release packages into FOLDER (./dist in the repository by default;
 # a relative FOLDER is taken from where the script is run):

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # tools/release_test.sh FOLDER
 # Tries the release packages in FOLDER as a player would: the Debian package
 # installed with dpkg and run from the PATH in a stand-in game directory, then

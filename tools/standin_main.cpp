@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the KORVANE authors
+// SPDX-License-Identifier: MIT
 // korvane-standin: makes a stand-in game directory, and shows what a run changed in one.
 //   korvane-standin make DIR [--others N] [--upper] [--service 0|1|2]
 //   korvane-standin changes BEFORE AFTER

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the KORVANE authors
+# SPDX-License-Identifier: MIT
 # Builds KORVANE, runs it in a fresh stand-in game directory inside the build
 # tree, and then shows what the run changed there.
 set -euo pipefail
