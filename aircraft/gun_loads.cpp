@@ -90,8 +90,7 @@ void change_gl(side flying_for, const ac_data* records, std::int16_t number_of_r
     int kept = 0;
     // A record of a table with more slots than the span holds has the rest
     // read back a slot at a time.
-    int in_span = written;
-    while (in_span > 0 && slot_span(in_span) > slot_span_max) --in_span;
+    int in_span = written < most_slots() ? written : most_slots();
     unsigned char span[slot_span_max];
     int got = 0;
     file_status read =

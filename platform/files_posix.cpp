@@ -352,11 +352,11 @@ file_status sys_check_dir(sys_handle dir) {
   // EPERM is an immutable folder where statx does not tell it, or a
   // system-call filter's refusal of the call (faccessat2), which refuses
   // even the question whether the folder is there; ENOSYS is its absence.
-  // Then the mode bits tell what they can: a fact that cannot be had is no
+  bool unanswered =
+      error == ENOSYS || (error == EPERM && faccessat(fd(dir), ".", F_OK, AT_EACCESS) != 0);
+  if (!unanswered) return error == EPERM ? file_status::not_permitted : file_status::ok;
+  // The mode bits tell what they can: a fact that cannot be had is no
   // refusal, and a move the folder then refuses is undone.
-  if (error == EPERM && faccessat(fd(dir), ".", F_OK, AT_EACCESS) == 0)
-    return file_status::not_permitted;
-  if (error != EPERM && error != ENOSYS) return file_status::ok;
   return known && !writable_by_mode(folder) ? file_status::not_permitted : file_status::ok;
 }
 

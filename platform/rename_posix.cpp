@@ -91,11 +91,11 @@ int rename_noreplace(int dir, const char* from, const char* to) {
   // Older kernels and some network and FUSE file systems (NTFS through
   // ntfs-3g, exFAT through exfat-fuse) do not have it, and a system-call
   // filter may refuse it with EPERM.
-  if (errno == EPERM && !refused_by_filter(dir)) {
-    errno = EPERM;
+  int error = errno;
+  if (error == EPERM ? !refused_by_filter(dir) : !unsupported(error)) {
+    errno = error;
     return -1;
   }
-  if (!unsupported(errno) && errno != EPERM) return -1;
 #endif
   if (rename_by_link(dir, from, to) == 0) return 0;
   // FAT and exFAT refuse hard links.

@@ -73,8 +73,9 @@ void plan_moves(game_dir& dir, roster_plan& plan) {
 // Whether every move of the plan can be made: the folder lets its entries
 // move, each name it touches stands for one file that the system will let
 // move and no other program holds, and each name it needs free is free in
-// every letter case. The moves do not rely on it: each can still fail, and
-// is undone then.
+// every letter case (the parked names are, once place_parked_rosters is
+// done). The moves do not rely on it: each can still fail, and is undone
+// then.
 bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   if (plan.save_earlier || plan.save_active || plan.activate) {
     file_status folder = check_game_dir(dir);
@@ -88,10 +89,6 @@ bool check_moves(game_dir& dir, failure_log& report, const roster_plan& plan) {
   if (plan.save_earlier) {
     ok = movable(dir, report, plan.saved_x) && ok;
     if (plan.earlier_backup) ok = movable(dir, report, plan.backup_x, true) && ok;
-    if (present(dir, plan.parked_x)) {
-      note(report, plan.parked_x, file_status::taken);
-      ok = false;
-    }
   }
   if (plan.activate) ok = movable(dir, report, plan.saved_y) && ok;
   return ok;

@@ -128,11 +128,10 @@ bool terminal_session::wait_for(const std::function<bool()>& done) {
 
 int terminal_session::wait_exit() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!eof_ && !child_ended() && std::chrono::steady_clock::now() < deadline) pump(50);
   // The output can end before the process is reaped; give it the same time.
   while (!child_ended()) {
     if (std::chrono::steady_clock::now() > deadline) return -1;
-    usleep(10000);
+    if (eof_ || !pump(50)) usleep(10000);
   }
   return exit_status_;
 }

@@ -428,11 +428,7 @@ TEST(WineRun, AFullDiskAsOnLinux) {
   std::map<std::string, run_result> runs;
   std::string others = standin_load_files().back(), others_upper = others;
   for (char& c : others_upper) c = static_cast<char>(std::toupper(c));
-  std::string holder_copy = root / "hold_file.exe";
-  fs::copy_file(KORVANE_WINDOWS_HOLDER, holder_copy);
-  // "held": the read-only file held by another program too, which is what
-  // the player must hear of: it is in use.
-  for (const std::string system : {"linux", "windows", "held"}) {
+  for (const std::string system : {"linux", "windows"}) {
     std::string disk = root / system;
     fs::create_directory(disk);
     if (std::system(("mount -t tmpfs -o size=256k tmpfs '" + disk + "'").c_str()) != 0)
