@@ -3,8 +3,8 @@
 // Console on DOS. On the screen, the BIOS places the cursor and blanks, in
 // the colours found at the cursor when the program started, and DOS writes
 // the text; written to a file or device, the same control sequences as
-// elsewhere. The answer is read as a line from standard input through DOS,
-// which echoes and edits it on the console, or takes it from a redirected file.
+// elsewhere. A typed answer is read a key at a time and edited here, a
+// line of any length; a redirected one is read from its file through DOS.
 #include <cstdint>
 #include <cstring>
 
@@ -124,19 +124,20 @@ void stream_write(const char* bytes, std::size_t length) {
 
 namespace {
 
-// DOS hands out a typed line whole, at most 127 characters, its CR LF
-// included; a redirected file comes in pieces of this size.
-unsigned char line[512];
-std::uint16_t line_length = 0, line_next = 0;
-bool input_ended = false;
 int input_console = -1;  // not yet asked
+bool input_ended = false;
 
 bool input_is_console() {
   if (input_console < 0) input_console = is_console(0, 0x01);
   return input_console;
 }
 
-// Reads the next piece of standard input into `line`; false at its end.
+// A redirected file comes in pieces of this size; a typed line is kept
+// here too, up to its size: keys past it are shown and not taken.
+unsigned char line[1024];
+std::uint16_t line_length = 0, line_next = 0;
+
+// Reads the next piece of a redirected standard input into `line`; false at its end.
 bool read_piece() {
   dos_registers r;
   r.ax = 0x3F00;
@@ -149,13 +150,138 @@ bool read_piece() {
   return line_length > 0;
 }
 
+// A typed line is echoed as a terminal shows the echo of Linux's line
+// discipline, so that the screens compare: a character in the last column
+// leaves the cursor there until the next one wraps, and the bottom row
+// scrolls the screen up. Only the BIOS draws it, so that standard output,
+// which may be a file, holds none of it.
+struct echo_cursor {
+  int column, row;  // 1-based
+  bool wrap_next;
+};
+echo_cursor echo;
+
+void echo_line_feed() {
+  if (echo.row < screen_rows) {
+    ++echo.row;
+    return;
+  }
+  dos_registers r;
+  r.ax = 0x0601;  // the whole screen up one row
+  r.bx = static_cast<std::uint16_t>(blank_attribute << 8);
+  r.dx = static_cast<std::uint16_t>(((screen_rows - 1) << 8) | (screen_columns - 1));
+  int_10(r);
+}
+
+// One byte of the echo: a printable character, CR, LF or BS.
+void echo_byte(char c) {
+  if (c == '\r') {
+    echo.column = 1;
+    echo.wrap_next = false;
+  } else if (c == '\n') {
+    echo_line_feed();
+    echo.wrap_next = false;
+  } else if (c == '\b') {
+    if (echo.column > 1) --echo.column;
+    echo.wrap_next = false;
+  } else {
+    if (echo.wrap_next) {
+      echo.column = 1;
+      echo_line_feed();
+      echo.wrap_next = false;
+    }
+    set_cursor(echo.column, echo.row);
+    dos_registers r;
+    r.ax =
+        static_cast<std::uint16_t>(0x0A00 | static_cast<unsigned char>(c));  // the character alone
+    r.bx = static_cast<std::uint16_t>(page << 8);
+    r.cx = 1;
+    int_10(r);
+    if (echo.column < screen_columns)
+      ++echo.column;
+    else
+      echo.wrap_next = true;
+  }
+  set_cursor(echo.column, echo.row);
+}
+
+void echo_text(const char* text) {
+  while (*text) echo_byte(*text++);
+}
+
+// How a typed key is shown: a control key as ^ and its letter.
+bool shown_as_control(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+// The next key typed, through DOS, which sees Ctrl-C and Ctrl-Break there
+// and calls int 23h; 0 and then the scan code for a key with no character.
+unsigned char typed_key() {
+  return static_cast<unsigned char>(dos_call(0x0800).ax & 0xFF);
+}
+
+// Some DOSes (DOSBox's) hand a typed Ctrl-C or Ctrl-Break to the program as
+// its key, and call no handler: it is raised here as DOS raises it.
+void raise_break() {
+  asm volatile("int $0x23" ::: "memory");
+}
+
+// Takes a typed line into `line`, up to Enter, echoing and editing it.
+void read_typed_line() {
+  output_is_console();  // the page and the colours
+  dos_registers r;
+  r.ax = 0x0300;
+  r.bx = static_cast<std::uint16_t>(page << 8);
+  int_10(r);
+  echo = {(r.dx & 0xFF) + 1, (r.dx >> 8) + 1, false};
+  line_length = line_next = 0;
+  unsigned long past = 0;  // keys typed past the room in `line`
+  for (;;) {
+    unsigned char c = typed_key();
+    if (c == 0) {
+      if (typed_key() == 0) raise_break();  // Ctrl-Break
+      continue;                             // a key with no character
+    }
+    if (c == 0x03) raise_break();
+    if (c == '\r' || c == '\n') {
+      echo_text("\r\n");
+      if (line_length == sizeof line) --line_length;  // the line's end goes in
+      line[line_length++] = '\n';
+      return;
+    }
+    if (c == '\b' || c == 0x7F) {
+      if (past > 0) {
+        --past;
+      } else if (line_length > 0) {
+        if (shown_as_control(line[--line_length])) echo_text("\b \b");
+      } else {
+        continue;
+      }
+      echo_text("\b \b");
+      continue;
+    }
+    if (shown_as_control(c)) {
+      char shown[3] = {'^', static_cast<char>(c == 0x7F ? '?' : c + '@'), '\0'};
+      echo_text(shown);
+    } else {
+      echo_byte(static_cast<char>(c));
+    }
+    if (line_length < sizeof line - 1)
+      line[line_length++] = c;
+    else
+      ++past;
+  }
+}
+
 }  // namespace
 
 int read_char() {
   while (!input_ended) {
     while (line_next == line_length) {
       show_screen();
-      if (!read_piece()) {
+      if (input_is_console()) {
+        read_typed_line();
+      } else if (!read_piece()) {
         input_ended = true;
         return -1;
       }
@@ -163,9 +289,6 @@ int read_char() {
     unsigned char c = line[line_next++];
     // A DOS line ends with CR LF; Enter is one newline, as elsewhere.
     if (c == '\r') continue;
-    // Some DOSes (DOSBox's) hand a typed Ctrl-C to the program as this
-    // byte, and call no handler: it is raised here as DOS raises it.
-    if (c == 0x03 && input_is_console()) asm volatile("int $0x23" ::: "memory");
     // Ctrl-Z ends the input, typed or at the end of a text file.
     if (c == 0x1A) {
       input_ended = true;
@@ -176,14 +299,9 @@ int read_char() {
   return -1;
 }
 
-// What follows the choice in a redirected file is not read. A typed line
-// may come in pieces (DOSBox hands out one as long as the buffer without
-// waiting for Enter): the rest of it is read and dropped, so that the shell
-// does not run it.
+// What follows the choice in a redirected file is not read; a typed line
+// was taken whole, up to its Enter.
 void drop_rest_of_line() {
-  if (input_is_console() && !input_ended)
-    while (line_length > 0 && line[line_length - 1] != '\n' && read_piece()) {
-    }
   line_length = line_next = 0;
 }
 

@@ -376,6 +376,22 @@ file_status write(sys_handle file, const unsigned char* bytes, std::uint16_t cou
 
 const unsigned char zeros[32] = {};
 
+// Whether the drive has the clusters that a file growing from `size` to
+// `end` bytes needs. Some drives (DOSBox's FAT images) take a write past the
+// space they have and keep none of it: the free space is asked first. A
+// drive that will not say, or says what cannot be (a network or redirected
+// drive may), is no refusal: the write goes on, and the read-back stays.
+bool room_for(long size, long end) {
+  dos_registers r;
+  r.ax = 0x3600;  // DL 0: the current drive
+  r = call(r);
+  if (korvane_critical_seen || r.ax == 0xFFFF || r.ax == 0 || r.cx == 0 || r.bx > r.dx) return true;
+  unsigned long cluster = static_cast<unsigned long>(r.ax) * r.cx;
+  unsigned long held = (static_cast<unsigned long>(size) + cluster - 1) / cluster;
+  unsigned long needed = (static_cast<unsigned long>(end) + cluster - 1) / cluster;
+  return needed - held <= r.bx;
+}
+
 }  // namespace
 
 // DOS leaves in a gap that a write past the end opens whatever the disk
@@ -388,6 +404,7 @@ file_status sys_write_at(sys_handle file, long offset, const unsigned char* byte
   r = call(r);
   if (r.carry) return status_of(r.ax);
   long size = static_cast<long>((static_cast<unsigned long>(r.dx) << 16) | r.ax);
+  if (offset + count > size && !room_for(size, offset + count)) return file_status::no_space;
   file_status status = file_status::ok;
   for (; status == file_status::ok && size < offset; size += sizeof zeros) {
     long gap = offset - size;

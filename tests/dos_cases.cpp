@@ -76,6 +76,10 @@ std::vector<dos_case> reporting_cases() {
        },
        "1\n"},
       {"input ends before a choice", standin, "x\n"},
+      // Only a typed Ctrl-C ends the run: in a file the byte is a wrong key.
+      {"a Ctrl-C byte in the answer file", standin,
+       "\x03"
+       "2\n"},
   };
 }
 
@@ -117,11 +121,30 @@ std::vector<dos_case> failing_call_cases() {
       {"no Commit File", standin, "1\n", "68 * ERR 0 1 0 -1", ""},
       {"Commit File fails with a write fault", standin, "1\n", "68 SERVICE0.DAT CRIT 0A 53 0 1",
        "sync service0.dat EIO 1"},
+      // Only "no such function" (01h) means a DOS before Commit File.
+      {"Commit File fails with a write fault and no critical error", standin, "1\n",
+       "68 SERVICE0.DAT ERR 0 1D 0 1", "sync service0.dat EIO 1"},
+      // The critical error is the open's reason, not a refusal to write.
+      {"an open meets a disk that is not ready", standin, "3\n", "3D P51.GL CRIT 02 53 0 1",
+       "stat p51.gl EIO 1"},
+      // The same reason apart: one after its first slot, one before any.
+      {"two load files fail alike, one partly updated", standin, "3\n",
+       "40 P51.GL CRIT 0A 53 1 1 40 P47.GL CRIT 0A 53 0 1",
+       "write p51.gl EIO 1 1;write p47.gl EIO 1"},
       // FreeDOS ends a search so after the handler answered Fail.
       {"the listing's first call meets a disk that is not ready", standin, "2\n",
        "4E * CRIT 02 12 0 1", "getdents . EIO 1"},
       {"the listing's fourth call meets a disk that is not ready", standin, "2\n",
        "4F * CRIT 02 12 3 1", "getdents . EIO 1"},
+      // A load file that must grow asks the drive's free space first: none
+      // is "disk full", the file as it was; a drive that will not say, or
+      // says what cannot be (no sectors per cluster), refuses nothing.
+      {"an empty load file on a drive with no free cluster", short_load_file("p51.gl", 0), "3\n",
+       "36 * SPACE 01 00 0 -1", "write p51.gl ENOSPC -1"},
+      {"an empty load file on a drive that will not say its free space",
+       short_load_file("p51.gl", 0), "3\n", "36 * SPACE FF 00 0 -1", ""},
+      {"an empty load file on a drive that says no sectors per cluster",
+       short_load_file("p51.gl", 0), "3\n", "36 * SPACE 00 00 0 -1", ""},
       // Each move of the roster switch refused in turn: the older backup,
       // replaced last, is still there.
       {"the older saved roster cannot be parked",

@@ -83,11 +83,13 @@ std::string short_name(char kind, size_t i) {
 
 std::string errorlevel_to(const std::string& file, const std::string& tag) {
   std::string lines;
+  // KORVANE's own, INJECT.COM's Abort (7) and its own failures (97 on).
+  const int levels[] = {97, 7, 4, 3, 2, 1, 0};
   // DOSBox makes a redirection's file even where its IF is false: one GOTO for each.
-  for (int level = 4; level >= 0; --level)
+  for (int level : levels)
     lines += "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "_" +
              tag + "\n";
-  for (int level = 4; level >= 0; --level)
+  for (int level : levels)
     lines += ":L" + std::to_string(level) + "_" + tag + "\nECHO " + std::to_string(level) + " >" +
              file + "\nGOTO E_" + tag + "\n";
   return lines + ":E_" + tag + "\n";

@@ -34,7 +34,7 @@ int cells_not_in(const screen& s, std::uint8_t colours);
 std::string crlf(const std::string& lines);
 // A name of DOS's 8.3 kind for case `i` with the prefix letter `kind`.
 std::string short_name(char kind, size_t i);
-// The lines of a batch file that write the ERRORLEVEL (0 to 4) of the
+// The lines of a batch file that write the ERRORLEVEL (0 to 4, 7 or 97) of the
 // program before them to `file`; `tag` makes their labels the batch's own.
 std::string errorlevel_to(const std::string& file, const std::string& tag);
 

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,6 +38,7 @@
 #include "floppy.h"
 #include "program.h"
 #include "standin.h"
+#include "terminal.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +165,25 @@ TEST(DosboxRun, ScreensAndReportsAsOnLinux) {
   });
 }
 
+// The menu is drawn over a screen that held text, every cell of it: the
+// clear blanks it all.
+TEST(DosboxRun, TheMenuClearsAScreenFullOfText) {
+  dos_root dos, linux_root;
+  make_standin(dos / "G000", {});
+  make_standin(linux_root / "G000", {});
+  write_file(dos / "K000.TXT", crlf("x\n2\n"));
+  std::string batch = run_case(0);
+  batch.replace(0, std::strlen("C:\\PAINT.COM"), "C:\\PAINT.COM 1E T");
+  run_dosbox(dos, batch);
+  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "G000", "x\n2\n");
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, on_linux.status);
+  EXPECT_EQ(r.shown, rendered(on_linux.output)) << "DOS:\n"
+                                                << r.shown << "Linux:\n"
+                                                << rendered(on_linux.output);
+  EXPECT_EQ(cells_not_in(r.shown, painted), 0) << "the colours found at the start";
+}
+
 // Every reason that comes from the system, as DOS gives it: made to come
 // here where DOSBox gives it, the reason told by a check of the program's
 // own (by_check) among them; otherwise named where it is made, or why it is
@@ -273,7 +295,8 @@ TEST(DosboxRun, CtrlCEndsAtOnceOrOnceReleased) {
 
 // DOSBox leaves a Ctrl-C or Ctrl-Break typed during the file steps in the
 // keyboard's buffer, and calls no handler: the release takes it as the
-// handler would have. Another key goes, and the run goes on.
+// handler would have, behind other keys too. Another key goes, and the run
+// goes on.
 TEST(DosboxRun, ACtrlCLeftInTheKeyboardBufferIsTakenAtTheRelease) {
   dos_root dos;
   fs::copy_file(KORVANE_DOS_INTERRUPT_PROBE, dos / "INTPROBE.COM");
@@ -285,6 +308,8 @@ TEST(DosboxRun, ACtrlCLeftInTheKeyboardBufferIsTakenAtTheRelease) {
       {"KEY", "a key in the buffer\r\n", 3},
       {"BREAK", "a key in the buffer\r\n", 3},
       {"OTHER", "a key in the buffer\r\nwent on after release\r\n", 0},
+      // Every key typed meanwhile is looked at, not only the first.
+      {"SECOND", "a key in the buffer\r\n", 3},
   };
   std::string batch;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -337,6 +362,36 @@ TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
 }  // namespace
 
 namespace {
+
+// A full FAT image: DOSBox's driver takes a write past its free space as
+// made and keeps nothing of it, so the load file that must grow is refused
+// before its write, as DOS reports a full disk, and the image stays sound.
+TEST(DosboxRun, AFullFatImageSaysDiskFull) {
+  if (!floppy_tools_here()) GTEST_SKIP() << "no mtools or mkfs.fat here";
+  dos_root dos;
+  temp_dir work;
+  std::string start = work / "start";
+  fs::create_directories(start);
+  short_load_file("p51.gl", 0)(start + "/G000");
+  std::string image = dos / "FULL.IMG";
+  make_floppy(image, start, work.path);
+  fill_floppy(image, "FULL.BIN", 'F', work.path);
+  write_file(dos / "K000.TXT", crlf("3\n"));
+  run_dosbox(dos,
+             "C:\\PAINT.COM\nD:\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
+                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
+             false, "imgmount d \"" + image + "\" -t floppy\n");
+  dos_result r = result_of(dos, 0);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
+  EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P51.GL (disk full).")) << r.shown;
+  EXPECT_TRUE(run_tool({"fsck.fat", "-n", image}, work / "fsck.txt"))
+      << read_file(work / "fsck.txt");
+  temp_dir left;
+  copy_out(image, "G000", left.path);
+  EXPECT_EQ(read_file(left / "p51.gl"), "");
+  EXPECT_NE(read_file(left / "p47.gl"), read_file(start + "/G000/p47.gl")) << "the others written";
+}
 
 // A load file that DOSBox's host will not let the program even read is
 // listed, and then refused: "not permitted", not "not found". (The Linux
@@ -403,17 +458,19 @@ TEST(DosboxRun, ARenameThatFailsAfterTheBackupIsDeletedLosesOnlyTheBackup) {
 }
 
 // Where DOS does not allow Fail, the handler says that the disk failed and
-// answers Abort, which ends the run there; the run's order leaves a state
-// that the next run puts right: it ends as one run on Linux does.
+// answers Abort, which ends the run there (INJECT.COM ends it with
+// ERRORLEVEL 7 on Abort), with nothing after the message; the run's order
+// leaves a state that the next run puts right: it ends as one run on Linux
+// does.
 TEST(DosboxRun, WhereFailIsNotAllowedTheNextRunPutsTheFolderRight) {
   const struct {
     const char* what;
     const char* inject;
   } cases[] = {
-      {"on a load file's write", "40 P51.GL CRITNF 0A 00 0 1"},
-      {"on the rename that saves the active roster", "56 ROSTER.DAT CRITNF 0A 00 0 1"},
-      {"on the service byte's write", "40 SERVICE0.DAT CRITNF 0A 00 0 1"},
-      {"on Commit File of the service byte", "68 SERVICE0.DAT CRITNF 0A 00 0 1"},
+      {"on a load file's write", "40 P51.GL CRITNF 0A 07 0 1"},
+      {"on the rename that saves the active roster", "56 ROSTER.DAT CRITNF 0A 07 0 1"},
+      {"on the service byte's write", "40 SERVICE0.DAT CRITNF 0A 07 0 1"},
+      {"on Commit File of the service byte", "68 SERVICE0.DAT CRITNF 0A 07 0 1"},
   };
   dos_root dos, linux_root;
   std::string batch;
@@ -440,7 +497,12 @@ TEST(DosboxRun, WhereFailIsNotAllowedTheNextRunPutsTheFolderRight) {
                         "again:"),
               std::string::npos)
         << first.shown;
-    EXPECT_NE(said.find("it puts the folder right."), std::string::npos) << first.shown;
+    size_t end = said.find("it puts the folder right.");
+    ASSERT_NE(end, std::string::npos) << first.shown;
+    end += std::strlen("it puts the folder right.");
+    EXPECT_EQ(said.find_first_not_of(' ', end), std::string::npos) << "the message ends there\n"
+                                                                   << first.shown;
+    EXPECT_EQ(first.status, 7) << "the run ended at the message";
     std::string second = read_file(dos / (short_name('Q', i) + ".TXT"));
     EXPECT_EQ(std::stoi(second), on_linux.status);
     EXPECT_EQ(folded(dos / g), folded(linux_root / g));
@@ -465,8 +527,9 @@ int paragraphs_needed(const std::string& scratch) {
 }
 
 // With less memory than it needs, KORVANE says so and changes nothing; with
-// what it needs, it runs. DOS gives a program its environment first, out of
-// the same memory: a little more is left for that.
+// what it needs, it runs, and writes nothing beyond it (INJECT.COM looks).
+// DOS gives a program its environment first, out of the same memory: a
+// little more is left for that.
 TEST(DosboxRun, TheMemoryItNeedsIsWhatItSays) {
   dos_root dos;
   temp_dir scratch;
@@ -501,6 +564,36 @@ TEST(DosboxRun, TheMemoryItNeedsIsWhatItSays) {
 }  // namespace
 
 namespace {
+
+// Standard output redirected to a file, on the drive of the game's folder
+// and on another: the byte stream of control sequences, as the Linux
+// program writes to a pipe. (A file's device word holds its drive's number
+// where a device's holds its flags.)
+TEST(DosboxRun, OutputToAFileOnAnyDriveIsTheLinuxProgramsStream) {
+  dos_root dos, linux_root;
+  fs::create_directories(dos / "OTHER");
+  const char* files[] = {"C:\\O000.TXT", "D:\\O001.TXT"};
+  std::string batch;
+  for (size_t i = 0; i < std::size(files); ++i) {
+    std::string g = short_name('G', i);
+    make_standin(dos / g, {});
+    make_standin(linux_root / g, {});
+    batch += "CD \\" + g + "\nC:\\KORVANE.COM < C:\\K.TXT > " + files[i] + "\n" +
+             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", std::to_string(i)) + "C:\nCD \\\n";
+  }
+  write_file(dos / "K.TXT", crlf("x\n3\n"));
+  run_dosbox(dos, batch, false, "mount d \"" + (dos / "OTHER") + "\"\n");
+  for (size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i]);
+    std::string g = short_name('G', i);
+    run_result on_linux = run_program(KORVANE_BINARY, linux_root / g, "x\n3\n");
+    std::string written = i == 0 ? dos / "O000.TXT" : dos / "OTHER/O001.TXT";
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(read_file(written), on_linux.output);
+    EXPECT_EQ(std::stoi(read_file(dos / (short_name('R', i) + ".TXT"))), on_linux.status);
+    EXPECT_EQ(folded(dos / g), folded(linux_root / g));
+  }
+}
 
 // An X server of the test's own (Xvfb), on a display it picks, for a
 // DOSBox window that takes real key events from xdotool.
@@ -568,71 +661,146 @@ bool typing_tools_here() {
   return run_tool({"sh", "-c", "command -v Xvfb && command -v xdotool"});
 }
 
-// Waits up to 60 seconds for `path` to exist.
-bool appears(const std::string& path) {
-  for (int i = 0; i < 1200; ++i) {
+// Waits up to `ms` milliseconds (a minute unless told) for `path` to exist.
+bool appears(const std::string& path, int ms = 60000) {
+  for (int waited = 0; waited < ms; waited += 50) {
     if (fs::exists(path)) return true;
     usleep(50000);
   }
-  return false;
+  return fs::exists(path);
 }
 
-// Keys typed into DOSBox's window, as a player types them: DOSBox hands a
-// typed Ctrl-C to the program as a byte, and a line longer than the
-// program's buffer in pieces without waiting for Enter.
+// Keys typed into DOSBox's window, as a player types them, each case once
+// COM1... once the batch says it is ready: the run's status, its files, and
+// where the Linux program is typed the same keys on a terminal, its screen.
+// Ctrl-C ends a run at once, and a typed line of any length is KORVANE's:
+// what it leaves for the shell shows, here a "3" for the next run (typed a
+// "1"), or a "PAUSE" that a key ends.
 TEST(DosboxRun, TypedKeysAsOnLinux) {
   if (!typing_tools_here()) GTEST_SKIP() << "no Xvfb or xdotool here";
-  // What DOSBox has not handed out when the program ends stays for the
-  // next one to read: here a "3", where the next run is typed a "1".
   std::string leftover = "ECHO 3>C:\\LEFT.TXT";
-  const struct {
-    const char* what;
-    std::vector<std::vector<std::string>> keys;  // xdotool commands, one after another
-    std::string linux_keys;                      // what the Linux program gets for them
+  auto long_line = [&](size_t length) {
+    return "2" + std::string(length - 1 - leftover.size(), ' ') + leftover;
+  };
+  using xdotool_commands = std::vector<std::vector<std::string>>;
+  struct typed_case {
+    std::string what;
+    xdotool_commands keys;
+    std::string linux_keys;  // typed on a terminal; for a Ctrl-C case, before it
     int status;
-  } cases[] = {
-      {"Ctrl-C before the choice", {{"key", "ctrl+c"}, {"key", "Return"}}, "", 3},
+    bool pause_after = false;  // the batch waits for a key after the run
+  };
+  const std::vector<typed_case> cases = {
+      {"Ctrl-C alone before the choice", {{"key", "ctrl+c"}}, "", 3},
+      {"a digit, Ctrl-C, and Enter two seconds later",
+       {{"type", "2"}, {"key", "ctrl+c"}, {"sleep", "2"}, {"key", "Return"}},
+       "2",
+       3,
+       true},
       {"a key taken back with Backspace",
        {{"type", "3"}, {"key", "BackSpace"}, {"type", "1"}, {"key", "Return"}},
-       "1\n",
+       "3\x7f"
+       "1\r",
        0},
-      {"a choice, and a line of 600 characters after it",
-       {{"type", "--delay", "8", "2" + std::string(570, ' ') + leftover}, {"key", "Return"}},
-       "2\n",
+      {"a wrong key, then a choice",
+       {{"type", "x"}, {"key", "Return"}, {"type", "3"}, {"key", "Return"}},
+       "x\r3\r",
        0},
-      {"the next run after it", {{"type", "1"}, {"key", "Return"}}, "1\n", 0},
+      {"a choice on a line of 600 characters",
+       {{"type", "--delay", "8", long_line(600)}, {"key", "Return"}},
+       long_line(600) + "\r",
+       0},
+      {"a choice on a line of 1,300 characters",
+       {{"type", "--delay", "8", long_line(1300)}, {"key", "Return"}},
+       long_line(1300) + "\r",
+       0},
+      {"a choice on a line of 5,000 characters",
+       {{"type", "--delay", "8", long_line(5000)}, {"key", "Return"}},
+       long_line(5000) + "\r",
+       0},
+      {"the next run after them", {{"type", "1"}, {"key", "Return"}}, "1\r", 0},
   };
   dos_root dos, linux_root;
   std::string batch;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     std::string g = short_name('G', i), n = std::to_string(i);
     make_standin(dos / g, {});
     make_standin(linux_root / g, {});
-    batch += "CD \\" + g + "\nECHO ready >C:\\READY" + n + ".TXT\nC:\\KORVANE.COM\n" +
-             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "CD \\\n";
+    batch += "C:\\PAINT.COM\nCD \\" + g + "\nECHO ready >C:\\READY" + n +
+             ".TXT\nC:\\KORVANE.COM\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) +
+             "C:\\SCRDUMP.COM C:\\" + short_name('S', i) + ".TXT\nCD \\\n";
+    if (cases[i].pause_after) batch += "PAUSE >NUL\nECHO paused >C:\\PAUSED" + n + ".TXT\n";
   }
+  std::vector<bool> ended_at_once(cases.size()), shell_had_enter(cases.size());
   x_server x;
   temp_dir scratch;
   run_dosbox(dos, batch, false, "", x.display(), [&] {
     // A failure here still types on, so that DOSBox ends.
     EXPECT_TRUE(x.focus("DOSBox", scratch.path));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-      EXPECT_TRUE(appears(dos / ("READY" + std::to_string(i) + ".TXT")));
+    for (size_t i = 0; i < cases.size(); ++i) {
+      std::string n = std::to_string(i);
+      EXPECT_TRUE(appears(dos / ("READY" + n + ".TXT")));
       usleep(2000000);  // the menu drawn, and KORVANE reading
-      for (const auto& command : cases[i].keys) EXPECT_TRUE(x.xdotool(command));
+      for (const auto& command : cases[i].keys) {
+        if (command[0] == "sleep")
+          usleep(static_cast<useconds_t>(std::stoi(command[1]) * 1000000));
+        else
+          EXPECT_TRUE(x.xdotool(command));
+      }
+      std::string status = dos / (short_name('R', i) + ".TXT");
+      if (cases[i].keys.back()[1] == "ctrl+c") {
+        ended_at_once[i] = appears(status, 1500);
+        if (!ended_at_once[i]) x.xdotool({"key", "Return"});  // so that it ends
+      }
+      if (cases[i].pause_after) {
+        shell_had_enter[i] = appears(dos / ("PAUSED" + n + ".TXT"), 5000);
+        if (!shell_had_enter[i]) x.xdotool({"key", "space"});
+      }
+      appears(status);
     }
   });
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const typed_case& c = cases[i];
+    SCOPED_TRACE(c.what);
     std::string g = short_name('G', i);
-    std::string r = dos / (short_name('R', i) + ".TXT");
-    ASSERT_TRUE(fs::exists(r));
-    EXPECT_EQ(std::stoi(read_file(r)), cases[i].status);
-    if (!cases[i].linux_keys.empty())
-      run_program(KORVANE_BINARY, linux_root / g, cases[i].linux_keys);
+    dos_result on_dos = result_of(dos, i);
+    EXPECT_EQ(on_dos.status, c.status);
+    if (c.keys.back()[1] == "ctrl+c") {
+      EXPECT_TRUE(ended_at_once[i]) << "Ctrl-C did not end the run within 1.5 seconds";
+    }
+    if (c.pause_after) {
+      EXPECT_TRUE(shell_had_enter[i]) << "the Enter after Ctrl-C did not reach the shell";
+    }
+    terminal_session t({KORVANE_BINARY}, linux_root / g);
+    EXPECT_TRUE(t.wait_for([&] { return t.waiting_for_key(); }));
+    // In pieces, the echo read meanwhile, so that the terminal never waits
+    // on it; a line once the program reads again, as DOS echoes it then.
+    for (size_t at = 0; at < c.linux_keys.size();) {
+      size_t enter = c.linux_keys.find('\r', at);
+      size_t end = std::min(enter == std::string::npos ? c.linux_keys.size() : enter + 1, at + 64);
+      t.type(c.linux_keys.substr(at, end - at));
+      at = end;
+      if (c.linux_keys[end - 1] == '\r' && at < c.linux_keys.size()) {
+        EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
+      } else {
+        t.ends_within(2);
+      }
+    }
+    if (c.status == 3) {
+      t.interrupt();
+      t.wait_exit();
+    } else {
+      EXPECT_EQ(t.wait_exit(), c.status);
+      screen expected;
+      for (int r = 1; r <= 25; ++r) expected.rows.push_back(t.row(r));
+      expected.column = t.cursor_column();
+      expected.row = t.cursor_row();
+      EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
+      EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
+    }
     EXPECT_EQ(folded(dos / g), folded(linux_root / g));
   }
-  EXPECT_FALSE(fs::exists(dos / "LEFT.TXT")) << "the rest of the typed line went to the shell";
+  EXPECT_FALSE(fs::exists(dos / "LEFT.TXT")) << "the rest of a typed line went to the shell";
 }
 
 }  // namespace

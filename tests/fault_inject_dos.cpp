@@ -4,7 +4,9 @@
 // empty command tail and the standard handles it inherits) with int 21h
 // hooked, so that chosen calls on chosen files fail as a failing disk or an
 // older DOS would make them; ends with PROGRAM's ERRORLEVEL. With MEM, DOS
-// has only that many paragraphs left for PROGRAM.
+// has only that many paragraphs left for PROGRAM, and the memory just
+// beyond them is filled with A5h and looked at once PROGRAM has ended: a
+// program that wrote there (its stack beyond its memory) ends with 97.
 //
 // A RULE is seven words: FUNCTION NAME KIND ARGUMENT CODE PASSES TIMES.
 //   FUNCTION  the call's AH, in hex (3D open, 40 write, 4E, 4F, 56, 68...)
@@ -19,6 +21,9 @@
 //             ERR: the call fails with error CODE, made by nothing
 //             SHORT: a write writes only its first byte, and says so
 //             LOSE: a write says it wrote everything, and writes nothing
+//             SPACE: Get Free Space (36h) answers ARGUMENT sectors per
+//             cluster (FF: the AX FFFFh of a drive that will not say) and
+//             CODE free clusters, of 512 bytes a sector and 256 clusters
 //   PASSES    how many matching calls go through first (decimal)
 //   TIMES     how many then fail (-1 for all)
 // For example: INJECT C:\KORVANE.COM 40 P51.GL CRIT 0A 53 0 1
@@ -187,7 +192,7 @@ extern std::uint16_t korvane_inject_exec_dx, korvane_inject_exec_bx;
 
 namespace {
 
-enum class kind : std::uint8_t { crit, crit_no_fail, err, short_write, lose };
+enum class kind : std::uint8_t { crit, crit_no_fail, err, short_write, lose, space };
 
 struct rule {
   std::uint8_t function;
@@ -290,14 +295,25 @@ int apply(const rule& r) {
       korvane_inject_call.ax = korvane_inject_call.cx;
       korvane_inject_call.flags &= static_cast<std::uint16_t>(~1u);
       return 1;
+    case kind::space:
+      korvane_inject_call.ax = r.argument == 0xFF ? 0xFFFF : r.argument;
+      korvane_inject_call.bx = r.code;
+      korvane_inject_call.cx = 512;
+      korvane_inject_call.dx = 256;
+      return 1;
   }
   return 0;
 }
 
 }  // namespace
 
+// The injector's segment, and the program's, from its first call.
+std::uint16_t own_segment, program_segment;
+
 extern "C" int korvane_inject_decide() {
   std::uint8_t function = static_cast<std::uint8_t>(korvane_inject_call.ax >> 8);
+  if (!program_segment && korvane_inject_call.ds != own_segment)
+    program_segment = korvane_inject_call.ds;
   char name[13] = "*";
   if (on_handle(function)) {
     std::uint16_t handle = korvane_inject_call.bx;
@@ -349,6 +365,39 @@ int decimal(const char* s) {
 
 extern "C" char korvane_paragraphs[];
 
+// A block of DOS's memory of `paragraphs`: its segment, 0 if none.
+std::uint16_t allocate(std::uint16_t paragraphs) {
+  dos_registers r;
+  r.ax = 0x4800;
+  r.bx = paragraphs;
+  int_21(r);
+  return r.carry ? 0 : r.ax;
+}
+
+// Fills the paragraphs from `segment` on with A5h.
+void fill(std::uint16_t segment, std::uint16_t paragraphs) {
+  for (std::uint16_t p = 0; p < paragraphs; ++p)
+    asm volatile(
+        "pushw %%es\n\tmovw %[at], %%es\n\txorl %%edi, %%edi\n\tmovl $16, %%ecx\n\t"
+        "movb $0xA5, %%al\n\tcld\n\trep stosb\n\tpopw %%es"
+        :
+        : [at] "r"(static_cast<std::uint16_t>(segment + p))
+        : "ax", "cx", "di", "memory", "cc");
+}
+
+// Whether they still hold nothing but A5h. The last paragraph of the
+// program's 64 KiB is left out: DOS puts a .COM's first stack there
+// (DOSBox whatever memory it gave), before the program can move it.
+bool filled(std::uint16_t segment, std::uint16_t paragraphs) {
+  for (std::uint16_t p = 0; p < paragraphs; ++p) {
+    auto at_segment = static_cast<std::uint16_t>(segment + p);
+    if (at_segment == static_cast<std::uint16_t>(program_segment + 0xFFF)) continue;
+    for (std::uint16_t at = 0; at < 16; ++at)
+      if (peek(at_segment, at) != '\xA5') return false;
+  }
+  return true;
+}
+
 struct exec_block {
   std::uint16_t environment;
   std::uint16_t tail_offset, tail_segment;
@@ -395,6 +444,7 @@ int main() {
              : same(k, "CRITNF") ? kind::crit_no_fail
              : same(k, "SHORT")  ? kind::short_write
              : same(k, "LOSE")   ? kind::lose
+             : same(k, "SPACE")  ? kind::space
                                  : kind::err;
     r.argument = static_cast<std::uint8_t>(hex(words[next + 3]));
     r.code = static_cast<std::uint8_t>(hex(words[next + 4]));
@@ -408,23 +458,38 @@ int main() {
 
   std::uint16_t psp;
   asm("movw %%cs, %0" : "=r"(psp));
+  own_segment = psp;
   // The injector keeps only its own memory, and with MEM, takes all but
   // that much of the rest.
   dos_registers r;
   r.ax = 0x4A00;
   r.bx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(korvane_paragraphs));
   int_21(r);
+  // Below the program's memory, what it may not have; above it, the guard.
+  // Each block takes one paragraph more, for DOS's header of it.
+  std::uint16_t guard = 0, guard_size = 0;
   if (memory >= 0) {
     r = dos_registers{};
     r.ax = 0x4800;
     r.bx = 0xFFFF;
     int_21(r);  // fails, and says how much there is
-    std::uint16_t largest = r.bx;
-    if (largest > memory + 1) {
+    long largest = r.bx;
+    long wanted_guard = 4096;  // all of a 64 KiB segment beyond the program's start
+    if (largest < memory + wanted_guard + 3) wanted_guard = largest - memory - 3;
+    if (wanted_guard < 0) wanted_guard = 0;
+    long below = largest - memory - wanted_guard - 3;
+    if (below > 0) allocate(static_cast<std::uint16_t>(below));
+    if (wanted_guard > 0) {
+      std::uint16_t placeholder = allocate(static_cast<std::uint16_t>(memory));
+      guard_size = static_cast<std::uint16_t>(wanted_guard);
+      guard = allocate(guard_size);
       r = dos_registers{};
-      r.ax = 0x4800;
-      r.bx = static_cast<std::uint16_t>(largest - memory - 1);
-      int_21(r);
+      r.ax = 0x4900;  // free: the program is loaded there
+      asm volatile("pushw %%es\n\tmovw %[block], %%es\n\tint $0x21\n\tpopw %%es"
+                   : "+a"(r.ax)
+                   : [block] "r"(placeholder)
+                   : "memory", "cc");
+      if (guard) fill(guard, guard_size);
     }
   }
 
@@ -462,6 +527,10 @@ int main() {
   if (!ran) {
     say(2, "INJECT: the program could not be run\r\n");
     return 98;
+  }
+  if (guard && !filled(guard, guard_size)) {
+    say(2, "INJECT: the program wrote beyond its memory\r\n");
+    return 97;
   }
   r = dos_registers{};
   r.ax = 0x4D00;

@@ -301,6 +301,12 @@ std::vector<std::string> typed_lines(const std::string& keys) {
   return lines;
 }
 
+// Whether the program asks again after typed line `l`: a wrong answer, and
+// more keys after it than a Ctrl-C.
+bool answered_again(const std::vector<std::string>& lines, size_t l) {
+  return l + 1 < lines.size() && lines[l].back() == '\n' && !interrupts(lines[l + 1][0]);
+}
+
 // Runs every case on Linux (keys piped, or typed into a terminal) and on
 // FreeDOS (keys from a file, or typed into the PC), and compares files,
 // ERRORLEVEL, screen and colours; `also` looks further at each.
@@ -349,7 +355,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
       for (char& c : keys)
         if (c == '\b') c = '\x7f';
       t.type(keys);
-      if (l + 1 < lines.size()) {
+      if (answered_again(lines, l)) {
         EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
       }
     }
@@ -389,7 +395,7 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
           } else {
             pc.type(line);
           }
-          if (l + 1 < lines.size()) {
+          if (answered_again(lines, l)) {
             ASSERT_TRUE(pc.wait(
                 [&] {
                   screen s = pc.shown();
@@ -458,12 +464,19 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"two keys on a line: the second is the choice", standin, "x3\n"},
       // Echoed to the answer row's last column, which is blanked again.
       {"a line of wrong keys to the row's end", standin, std::string(61, 'x') + "\n2\n"},
+      // Ctrl-C and Ctrl-Break end the run at once, without an Enter.
+      {"a digit, then Ctrl-C", standin, "2\3"},
+      {"a digit, then Ctrl-Break", standin, "2\x1c"},
+      // Past what DOS's own line input takes (127): the choice is the
+      // first key, and the rest of the line the program's.
+      {"a choice on a line of 130 characters", standin, "3" + std::string(129, 'x') + "\n"},
+      {"a choice on a line of 600 characters", standin, "1" + std::string(599, 'y') + "\n"},
   };
   std::mt19937 random(20261227);
   std::vector<dos_case> random_starts = random_cases(random, 4, false);
   cases.insert(cases.end(), random_starts.begin(), random_starts.end());
   expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
-    if (interrupts(cases[i].keys[0])) {
+    if (std::any_of(cases[i].keys.begin(), cases[i].keys.end(), interrupts)) {
       EXPECT_EQ(r.status, 3);
     }
   });
@@ -581,6 +594,49 @@ TEST(FreedosRun, AFullFloppySaysDiskFull) {
   auto expected = folded(game);
   expected.at("p51.gl") = "";
   EXPECT_EQ(folded(run.left), expected);
+}
+
+// An older backup marked read-only, which DOS will not delete: the switch
+// is put back, and the line says why.
+TEST(FreedosRun, AReadOnlyOlderBackupIsSaidSo) {
+  temp_dir work;
+  one_run run =
+      run_once(work, with_older_rosters, "2\n", false, nullptr, [](const std::string& image) {
+        must_run({"mattrib", "-i", image, "+r", "::G000/GER.BAK"});
+      });
+  EXPECT_EQ(run.result.status, 1);
+  std::string shown = rows_of(run.result.shown);
+  EXPECT_NE(shown.find("Rosters not switched: ger.bak (read-only)."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("could not be changed"), std::string::npos) << shown;
+  std::string original = work / "original";
+  with_older_rosters(original);
+  EXPECT_EQ(folded(roster_files_in(run.left)), folded(roster_files_in(original)));
+}
+
+// Standard output to a file on a full disk takes nothing: the run does not
+// wait on it, and does all it would with a screen.
+TEST(FreedosRun, OutputToAFullDiskIsNoHindrance) {
+  temp_dir work, linux_root;
+  std::string floppy_dir = work / "floppy";
+  fs::create_directories(floppy_dir);
+  standin(floppy_dir + "/G000");
+  standin(linux_root / "game");
+  write_file(work / "K000.TXT", crlf("3\n"));
+  std::string game = work / "game.img";
+  make_floppy(game, floppy_dir, work.path);
+  fill_floppy(game, "FULL.BIN", 'F', work.path);
+  {
+    freedos_pc pc(work.path,
+                  "B:\nCD \\G000\nA:\\KORVANE.COM < A:\\K000.TXT > B:\\O000.TXT\n" +
+                      errorlevel_to("A:\\R000.TXT", "0") + "A:\n",
+                  game);
+    ASSERT_TRUE(pc.finish(60)) << "COM1: " << pc.com1();
+  }
+  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "game", "3\n");
+  EXPECT_EQ(std::stoi(file_on(work / "boot.img", "R000.TXT", work.path)), on_linux.status);
+  std::string left = work / "left";
+  copy_out(game, "G000", left);
+  EXPECT_EQ(folded(left), folded(linux_root / "game"));
 }
 
 }  // namespace

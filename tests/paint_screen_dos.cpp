@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 the KORVANE authors
 // SPDX-License-Identifier: MIT
-// PAINT [XX]: blanks the screen in the colours XX (two hex digits; 1E,
-// yellow on blue, without them) and puts the cursor at the top left, so
-// that a test can see that KORVANE keeps the colours it finds. It also
+// PAINT [XX [T]]: blanks the screen in the colours XX (two hex digits; 1E,
+// yellow on blue, without them), with T fills it with text instead, and
+// puts the cursor at the top left, so that a test can see that KORVANE
+// keeps the colours it finds and clears what the screen held. It also
 // leaves the memory DOS gave it full of the byte A5h, as a program before
 // KORVANE may: KORVANE, loaded there next, must clear what it uses.
 #include <cstdint>
@@ -44,6 +45,13 @@ int main() {
   r = dos_registers{};
   r.ax = 0x0200;
   int_10(r);
+  if (at + 3 < length && tail[at + 3] == 'T') {
+    r = dos_registers{};
+    r.ax = 0x0900 | 'T';  // the letter in every cell, in the colours
+    r.bx = colours;
+    r.cx = 80 * 25;
+    int_10(r);
+  }
   char here;
   dirty(reinterpret_cast<std::uintptr_t>(korvane_bss_end),
         reinterpret_cast<std::uintptr_t>(&here) - 256);
