@@ -749,7 +749,7 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
       }
       std::string status = dos / (short_name('R', i) + ".TXT");
       if (cases[i].keys.back()[1] == "ctrl+c") {
-        ended_at_once[i] = appears(status, 1500);
+        ended_at_once[i] = appears(status, 1000);
         if (!ended_at_once[i]) x.xdotool({"key", "Return"});  // so that it ends
       }
       if (cases[i].pause_after) {
@@ -766,7 +766,7 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
     dos_result on_dos = result_of(dos, i);
     EXPECT_EQ(on_dos.status, c.status);
     if (c.keys.back()[1] == "ctrl+c") {
-      EXPECT_TRUE(ended_at_once[i]) << "Ctrl-C did not end the run within 1.5 seconds";
+      EXPECT_TRUE(ended_at_once[i]) << "Ctrl-C did not end the run within a second";
     }
     if (c.pause_after) {
       EXPECT_TRUE(shell_had_enter[i]) << "the Enter after Ctrl-C did not reach the shell";
