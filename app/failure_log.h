@@ -9,7 +9,9 @@
 // it in as they go; app/ words it and shows it below the menu.
 enum class run_step { load_files, gauges, rosters };
 
-constexpr int max_failures = 48;
+// Room for every failure a run can note; app/game_files.cpp checks it
+// against the tables.
+constexpr int max_failures = 200;
 
 struct failure {
   run_step step;

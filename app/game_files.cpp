@@ -13,6 +13,15 @@ static_assert(std::size(ac_records) + 2 * std::size(gauge_files) + service_file_
                   max_game_names,
               "the directory view holds every name a run touches");
 
+// Every failure a run can note has its entry, so that the report's counts
+// are true: each load file and each gauge file once, and each of the roster
+// step's names, and the folder's, once for each reason.
+static_assert(std::size(ac_records) + std::size(gauge_files) +
+                      static_cast<size_t>(service_file_count + 1) *
+                          (static_cast<size_t>(file_status::count) - 1) <=
+                  static_cast<size_t>(max_failures),
+              "the report holds every failure a run can note");
+
 bool read_game_files(game_dir& dir, failure_log& report, const ac_data* records,
                      std::int16_t number_of_records) {
   bool known = know_load_files(dir, records, number_of_records);

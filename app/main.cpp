@@ -37,7 +37,8 @@ int main() {
 
   hold_interrupts();
   game_dir dir;
-  failure_log report;
+  // Kept off the stack, which DOS gives little of.
+  static failure_log report;
   // Nothing is touched unless the whole folder was read, by this run alone.
   if (read_game_files(dir, report, ac_records, number_of_records)) {
     change_gl(flying_for, ac_records, number_of_records, dir, report);
