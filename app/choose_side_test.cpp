@@ -8,11 +8,12 @@
 #include <string>
 
 #include "console_fake.h"
+#include "player_texts.h"
 #include "test_support.h"
 
 namespace {
 
-const std::string invalid = "[ INVALID CHOICE ] Please Choose Agian\n";
+const std::string invalid = std::string(invalid_choice) + "\n";
 
 side run(const std::string& typed) {
   fake_console::reset(typed);
@@ -68,7 +69,7 @@ TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
   run("x\n3\n");
   for (int r = 1; r <= 25; ++r) {
     std::string want = drawn_row(r);
-    if (r == 20) want = at(20, "[ INVALID CHOICE ] Please Choose Agian");
+    if (r == 20) want = at(20, invalid_choice);
     EXPECT_EQ(fake_console::row(r), want) << "row " << r;
   }
   EXPECT_EQ(fake_console::last_write_column(invalid), 20);
@@ -79,7 +80,7 @@ TEST(ChooseSide, DrawsTheScreenAndLeavesTheCursorOnRow18) {
 
 TEST(ChooseSide, EndOfInputIsSaidOnRow22) {
   run("q\n");
-  EXPECT_EQ(fake_console::row(22).substr(0, 43), "No service was chosen: nothing was changed.");
+  EXPECT_EQ(fake_console::row(22).substr(0, std::strlen(no_choice)), no_choice);
   EXPECT_EQ(fake_console::cursor_column(), 1);
   EXPECT_EQ(fake_console::cursor_row(), 23);
 }

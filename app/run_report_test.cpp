@@ -14,6 +14,7 @@
 
 #include "aircraft/ac_data.h"
 #include "console_fake.h"
+#include "player_texts.h"
 #include "switches/gauges.h"
 #include "test_support.h"
 
@@ -142,37 +143,25 @@ TEST(RunReport, SaysWhatIsPartlyDoneAndWhatIsGone) {
                 "Nothing was changed."}));
 }
 
-// The words of every reason, as the player reads them.
+// The words of every reason, as the player reads them: each reason there
+// is, and the tests' own table of the words (player_texts.h) must have it.
 TEST(RunReport, EachReasonHasItsOwnWords) {
-  const struct {
-    file_status status;
-    const char* words;
-  } cases[] = {
-      {file_status::not_found, "not found"},
-      {file_status::ambiguous, "ambiguous name"},
-      {file_status::not_a_file, "not a file"},
-      {file_status::read_only, "read-only"},
-      {file_status::not_permitted, "not permitted"},
-      {file_status::in_use, "in use"},
-      {file_status::no_space, "disk full"},
-      {file_status::io_error, "I/O error"},
-      {file_status::too_short, "too short"},
-      {file_status::failed, "could not be changed"},
-      {file_status::taken, "could not be changed"},
-      {file_status::not_listed, "not looked for"},
-      {file_status::other_run, "held by another program"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.words);
-    auto rows = rows_of(load_failures(1, c.status));
+  for (int s = 1; s < static_cast<int>(file_status::count); ++s) {
+    auto status = static_cast<file_status>(s);
+    if (status == file_status::unknown_value) continue;  // its value follows: below
+    SCOPED_TRACE(testing::PrintToString(status));
+    const char* words = words_of(status);
+    ASSERT_NE(words, nullptr) << "a reason without its words in tests/player_texts.h";
+    auto rows = rows_of(load_failures(1, status));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], not_updated(1) + load_file(0) + " (" + c.words + ").");
+    EXPECT_EQ(rows[0], not_updated(1) + load_file(0) + " (" + words + ").");
   }
   failure_log unknown;
   note_failure(unknown, run_step::rosters, "service0.dat", file_status::unknown_value, 7);
   unknown.rosters_kept = true;
-  EXPECT_EQ(rows_of(unknown), std::vector<std::string>{
-                                  "Rosters not switched: service0.dat (unknown service byte 7)."});
+  EXPECT_EQ(rows_of(unknown),
+            std::vector<std::string>{"Rosters not switched: service0.dat (" +
+                                     std::string(words_of(file_status::unknown_value)) + " 7)."});
 }
 
 TEST(RunReport, ManyKindsOfFailureStillFitByCountingThem) {

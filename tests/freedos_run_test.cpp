@@ -33,6 +33,7 @@
 #include "dos_cases.h"
 #include "dos_screen.h"
 #include "floppy.h"
+#include "player_texts.h"
 #include "program.h"
 #include "standin.h"
 #include "terminal.h"
@@ -272,11 +273,11 @@ dos_result result_of(const std::string& boot, size_t i, const std::string& scrat
   return result;
 }
 
-// The menu is drawn and KORVANE waits for the choice on row 16.
+// The menu is drawn and KORVANE waits for the choice: the cursor on the
+// answer's row (the text is compared with the Linux program's after).
 bool menu_up(freedos_pc& pc) {
   screen s = pc.shown();
-  return s.rows.size() == 25 && s.rows[5].find("KORVANE") != std::string::npos &&
-         s.rows[13].find("3)") != std::string::npos && s.row == 16 && s.column == 20;
+  return s.rows.size() == 25 && s.row == answer_row && s.column == answer_column;
 }
 
 // Whether a key is Ctrl-C ("\3") or Ctrl-Break ("\x1c").

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "player_texts.h"
 #include "program.h"
 #include "standin.h"
 
@@ -24,8 +25,7 @@ TEST(PipedRun, InputEndingBeforeAChoiceChangesNothing) {
     auto before = snapshot(game);
     run_result run = run_program(KORVANE_BINARY, game, input);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("\x1b[22;1HNo service was chosen: nothing was changed."),
-              std::string::npos);
+    EXPECT_NE(run.output.find(std::string("\x1b[22;1H") + no_choice), std::string::npos);
     EXPECT_EQ(snapshot(game), before);
   }
 }

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "player_texts.h"
 #include "program.h"
 #include "standin.h"
 #include "terminal.h"
 
 namespace {
 
-const std::string invalid = "[ INVALID CHOICE ] Please Choose Agian";
+const std::string invalid = invalid_choice;
 const std::string close_prompt = "Press Enter to close this window.";
 
 struct program {
@@ -185,7 +186,7 @@ TEST_P(ScreenTest, AnEndAtThePromptChangesNothing) {
     EXPECT_NE(status, -1) << "the program did not end";
     if (c.how == ending::end_of_input) {
       EXPECT_EQ(status, 2);
-      EXPECT_EQ(term.row(22), at(1, "No service was chosen: nothing was changed."));
+      EXPECT_EQ(term.row(22), at(1, no_choice));
       EXPECT_EQ(term.cursor_column(), 1);
       EXPECT_EQ(term.cursor_row(), 23);
     }

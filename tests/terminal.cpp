@@ -12,6 +12,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "player_texts.h"
 #include "program.h"
 
 terminal_session::terminal_session(const std::vector<std::string>& command,
@@ -164,9 +165,10 @@ int terminal_session::writes_at(int column, int r) const {
   return glyphs_[r - 1][column - 1];
 }
 
+// Known by the cursor alone, on the answer's row, so that a menu whose
+// text has changed still comes up, and fails where its text is compared.
 bool terminal_session::waiting_for_key() const {
-  return row(14).find("3)  Fly for the United States Army Air Force") != std::string::npos &&
-         cursor_column() == 20 && cursor_row() == 16;
+  return cursor_column() == answer_column && cursor_row() == answer_row;
 }
 
 bool terminal_session::line_editing_off() const {

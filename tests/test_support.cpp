@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "aircraft/ac_data.h"
+#include "player_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -140,19 +141,7 @@ std::string at(int column, const std::string& text) {
 }
 
 std::string drawn_row(int row) {
-  const std::pair<int, std::string> title[] = {
-      {6, at(30, "KORVANE")},
-      {7, at(32, "Version 1.0")},
-      {8, at(27, "by: Vintrel")},
-      {10, at(9, "Select the corsponding number of the Service you wish to fly for.")},
-  };
-  for (const auto& [r, text] : title)
-    if (r == row) return text;
-  // The menu, a line for each service from row 12.
-  int menu_row = row - 12;
-  if (menu_row >= 0 && menu_row < static_cast<int>(std::size(services))) {
-    std::string line = services[menu_row].menu;
-    return at(20, line.substr(0, line.find('\n')));
-  }
+  for (const drawn_text& t : menu_screen)
+    if (t.row == row) return at(t.column, t.text);
   return at(1, "");
 }

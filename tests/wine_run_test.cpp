@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "player_texts.h"
 #include "program.h"
 #include "roster_model.h"
 #include "standin.h"
@@ -351,8 +352,7 @@ TEST(WineRun, PipedTheMenuComesFirstAndAnInputWithoutAChoiceChangesNothing) {
   auto before = snapshot(game);
   started_program p = start_program(windows_program, game);
   std::string shown;
-  for (int waited = 0;
-       shown.find("3)  Fly for the United States Army Air Force") == std::string::npos;
+  for (int waited = 0; shown.find(std::end(menu_screen)[-1].text) == std::string::npos;
        waited += 1) {
     pollfd ready = {p.output, POLLIN, 0};
     ASSERT_LT(waited, 100) << "no menu before a key: " << shown;
@@ -364,7 +364,7 @@ TEST(WineRun, PipedTheMenuComesFirstAndAnInputWithoutAChoiceChangesNothing) {
   }
   run_result piped = finish_program(p, "x");
   EXPECT_EQ(piped.status, 2);
-  EXPECT_EQ(report_of(shown + piped.output), "No service was chosen: nothing was changed.");
+  EXPECT_EQ(report_of(shown + piped.output), no_choice);
   EXPECT_EQ(snapshot(game), before);
 
   write_file(root / "answer.txt", "ab\r\n7");
@@ -372,7 +372,7 @@ TEST(WineRun, PipedTheMenuComesFirstAndAnInputWithoutAChoiceChangesNothing) {
       start_program({"wine", "cmd", "/c", KORVANE_WINDOWS_EXE " < ..\\answer.txt"}, game);
   run_result run = finish_program(from_file, "");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(report_of(run.output), "No service was chosen: nothing was changed.");
+  EXPECT_EQ(report_of(run.output), no_choice);
   EXPECT_EQ(snapshot(game), before);
 }
 
@@ -391,7 +391,7 @@ TEST(WineRun, TheOwnWindowKeepsAnInputWithoutAChoiceUp) {
   ASSERT_TRUE(term.wait_for([&] { return term.shows("Press Enter to close this window."); }))
       << shown(term);
   EXPECT_FALSE(term.ends_within(1500)) << "the window closed on the rest of the typed line";
-  EXPECT_TRUE(term.shows("No service was chosen: nothing was changed."));
+  EXPECT_TRUE(term.shows(no_choice));
   term.type("\r");
   EXPECT_EQ(term.wait_exit(), 2);
   EXPECT_EQ(snapshot(game), before);
