@@ -102,7 +102,8 @@ TEST_F(DiskGameTest, WindowsGivesEveryReason) {
       {file_status::read_only, {}, "WineRun.AReadOnlyFileAsAnOrdinaryUser"},
       {file_status::not_permitted, {}, "WineRun.AReadOnlyFileAsAnOrdinaryUser"},
       {file_status::no_space, {}, "WineRun.AFullDiskAsOnLinux"},
-      {file_status::io_error, {}, "none: Wine gives no I/O error that a test can cause"},
+      // Wine gives no I/O error that a test can cause: Windows' own code for one.
+      {file_status::io_error, [] { return status_of_error(ERROR_CRC); }, ""},
   };
   expect_a_row_for_each_reason_from_the_system(cases);
   for (const auto& c : cases) {

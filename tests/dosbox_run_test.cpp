@@ -185,40 +185,49 @@ TEST(DosboxRun, TheMenuClearsAScreenFullOfText) {
 }
 
 // Every reason that comes from the system, as DOS gives it: made to come
-// here where DOSBox gives it, the reason told by a check of the program's
-// own (by_check) among them; otherwise named where it is made, or why it is
-// not. A reason with no row fails.
+// here where DOSBox or INJECT.COM gives it, the reason told by a check of
+// the program's own (by_check) among them; otherwise named where it is made
+// (a test that ExcuseRows checks). A reason with no row fails.
 TEST(DosboxRun, DosGivesEveryReasonItCan) {
   const struct {
     file_status status;
-    const char* elsewhere;  // where it is made, or why not; "" for here
+    const char* elsewhere;  // the test that makes it; "" for here
   } reasons[] = {
       {file_status::not_found, ""},
       // Told by the folder's attributes.
       {file_status::not_a_file, ""},
       {file_status::read_only, "DosboxRun.AReadOnlyLoadFileAsOnLinux"},
-      {file_status::taken, "not made: the listing tells a taken name before DOS is asked"},
+      // The listing tells a taken name before DOS is asked: INJECT.COM makes DOS's own.
+      {file_status::taken, ""},
       {file_status::not_permitted, "DosboxRun.ALoadFileTheHostWillNotOpenIsRefused"},
       // DOSBox runs one program, and has no sharing: INJECT.COM makes it.
       {file_status::in_use, "DosboxRun.ACriticalErrorIsItsCallsReasonAlone"},
       // DOSBox takes writes to a full disk as made: FreeDOS refuses them.
       {file_status::no_space, "FreedosRun.AFullFloppySaysDiskFull"},
       // A critical error, made by INJECT.COM here and by the floppy on FreeDOS.
-      {file_status::io_error, "DosboxRun.CallsThatFailEndAsOnLinux"},
+      {file_status::io_error, "DosboxRun.ACriticalErrorIsItsCallsReasonAlone"},
   };
   expect_a_row_for_each_reason_from_the_system(reasons);
-  const std::vector<dos_case> cases = {{"a missing load file and one that is a folder",
-                                        [](const std::string& d) {
-                                          make_standin(d, {});
-                                          fs::remove(d + "/p51.gl");
-                                          fs::remove(d + "/b26.gl");
-                                          fs::create_directory(d + "/b26.gl");
-                                        },
-                                        "2\n"}};
-  expect_as_on_linux(cases, false, [](size_t, const dos_result& r) {
+  const std::vector<dos_case> cases = {
+      {"a missing load file and one that is a folder",
+       [](const std::string& d) {
+         make_standin(d, {});
+         fs::remove(d + "/p51.gl");
+         fs::remove(d + "/b26.gl");
+         fs::create_directory(d + "/b26.gl");
+       },
+       "2\n"},
+      {"a rename whose new name DOS says exists", standin, "2\n", "56 ROSTER.DAT ERR 0 50 0 1",
+       "rename roster.dat EEXIST 1"}};
+  expect_as_on_linux(cases, false, [](size_t i, const dos_result& r) {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.shown.rows.at(21).substr(0, 74),
-              (not_updated(2) + "P51.GL (not found); B26.GL (not a file).").substr(0, 74));
+    if (i == 0) {
+      EXPECT_EQ(r.shown.rows.at(21).substr(0, 74),
+                (not_updated(2) + "P51.GL (not found); B26.GL (not a file).").substr(0, 74));
+    } else {
+      EXPECT_EQ(r.shown.rows.at(21),
+                at(1, "Rosters not switched: roster.dat (could not be changed)."));
+    }
   });
 }
 
