@@ -198,6 +198,12 @@ run_variant sanitized -DKORVANE_SANITIZE=ON -DKORVANE_GENERIC_POSIX=OFF -DKORVAN
   -DKORVANE_DOS_COM=
 run_variant generic-posix -DKORVANE_SANITIZE=OFF -DKORVANE_GENERIC_POSIX=ON -DKORVANE_WINDOWS_EXE= \
   -DKORVANE_DOS_COM=
+# The comparison a port's program gets (README: a port), here of the generic
+# POSIX program against the Linux one.
+begin "the generic POSIX program run as a port"
+port_log=$(KORVANE_PORT="'$PWD/$out/generic-posix/korvane'" "$out/plain/tests/program_tests" \
+  --gtest_filter='PortRun.*' 2>&1) || { tail -40 <<<"$port_log" >&2; false; }
+grep -q '^\[  PASSED  \] 1 test' <<<"$port_log" || { tail -40 <<<"$port_log" >&2; false; }
 
 begin "windows tests under Wine"
 ctest --test-dir "$out/windows" --output-on-failure
