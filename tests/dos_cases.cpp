@@ -14,14 +14,6 @@ void standin(const std::string& dir) {
   make_standin(dir, {});
 }
 
-kept_files read_kept(const dos_case& c, const std::string& dir) {
-  kept_files out;
-  auto files = folded(dir);
-  for (const std::string& name : c.kept)
-    out.emplace_back(name, files.count(name) ? files[name] : "(none)");
-  return out;
-}
-
 void with_older_rosters(const std::string& dir) {
   make_standin(dir, {});
   write_file(dir + "/roster.ger", "older Luftwaffe roster");
@@ -35,7 +27,7 @@ std::function<void(const std::string&)> short_load_file(const std::string& name,
   };
 }
 
-std::vector<dos_case> reporting_cases() {
+std::vector<run_case> reporting_cases() {
   return {
       {"a valid choice", standin, "2\n"},
       {"an invalid line, then a valid one", standin, "x\n1\n"},
@@ -83,8 +75,8 @@ std::vector<dos_case> reporting_cases() {
   };
 }
 
-std::vector<dos_case> random_cases(std::mt19937& random, int count, bool upper_case) {
-  std::vector<dos_case> cases;
+std::vector<run_case> random_cases(std::mt19937& random, int count, bool upper_case) {
+  std::vector<run_case> cases;
   for (int i = 0; i < count; ++i) {
     unsigned seed = static_cast<unsigned>(random());
     std::string keys = std::string(1, static_cast<char>('1' + random() % 3)) + "\n";
@@ -105,7 +97,7 @@ std::vector<dos_case> random_cases(std::mt19937& random, int count, bool upper_c
   return cases;
 }
 
-std::vector<dos_case> failing_call_cases() {
+std::vector<run_case> failing_call_cases() {
   return {
       // Its cause told; a later failure (P47.GL missing) does not inherit it.
       {"a write fault on one load file, and a later one missing",

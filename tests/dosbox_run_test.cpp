@@ -94,7 +94,7 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
 // The lines of RUN.BAT that paint the screen and run KORVANE in C:\Gnnn with the keys of
 // C:\Knnn.TXT, and write its ERRORLEVEL to C:\Rnnn.TXT and its screen to
 // C:\Snnn.TXT.
-std::string run_case(size_t i, const std::string& inject = "") {
+std::string run_case_lines(size_t i, const std::string& inject = "") {
   std::string k = short_name('K', i), r = short_name('R', i), s = short_name('S', i);
   std::string program =
       inject.empty() ? "C:\\KORVANE.COM" : "C:\\INJECT.COM C:\\KORVANE.COM " + inject;
@@ -114,51 +114,49 @@ dos_result result_of(const dos_root& root, size_t i) {
   return result;
 }
 
-// Runs every case on Linux and in DOSBox, and compares; as "nobody" when
-// `ordinary_user` (on Linux too).
-void expect_as_on_linux(const std::vector<dos_case>& cases, bool ordinary_user = false,
-                        const std::function<void(size_t, const dos_result&)>& also = nullptr) {
-  dos_root linux_root, dos;
-  std::string batch;
-  std::string program = linux_root / "korvane";
-  fs::copy_file(KORVANE_BINARY, program);
-  std::vector<kept_files> kept;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    cases[i].make(linux_root / short_name('G', i));
-    kept.push_back(read_kept(cases[i], linux_root / short_name('G', i)));
-    fs::copy(linux_root / short_name('G', i), dos / short_name('G', i),
-             fs::copy_options::recursive);
-    write_file(dos / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
-    batch += run_case(i, cases[i].inject);
+// KORVANE.COM in one DOSBox, each case's answer from a file; as "nobody"
+// when `ordinary_user`.
+class dosbox_from_file final : public environment {
+ public:
+  explicit dosbox_from_file(bool ordinary_user = false) : ordinary_user_(ordinary_user) {}
+  std::vector<run_outcome> run(const std::vector<run_case>& cases) override {
+    dos_root dos;
+    std::string batch;
+    std::vector<run_outcome> outcomes(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      lay_out(cases[i], dos / short_name('G', i), outcomes[i]);
+      write_file(dos / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
+      batch += run_case_lines(i, cases[i].inject);
+    }
+    run_dosbox(dos, batch, ordinary_user_);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      dos_result r = result_of(dos, i);
+      outcomes[i].status = r.status;
+      outcomes[i].shown = r.shown;
+      take_folder(cases[i], dos / short_name('G', i), outcomes[i]);
+    }
+    return outcomes;
   }
-  if (ordinary_user) give_to_nobody(linux_root.path);
-  std::vector<run_result> on_linux;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::vector<std::string> command = {program};
-    if (ordinary_user) command = as_nobody(command);
-    std::vector<std::string> environment;
-    if (!cases[i].linux_fail.empty())
-      environment = {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + cases[i].linux_fail};
-    started_program p = start_program(command, linux_root / short_name('G', i), environment);
-    on_linux.push_back(finish_program(p, cases[i].keys));
-  }
-  run_dosbox(dos, batch, ordinary_user);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what + " (" + short_name('G', i) + ")");
-    dos_result on_dos = result_of(dos, i);
-    EXPECT_EQ(on_dos.status, on_linux[i].status);
-    EXPECT_EQ(folded(dos / short_name('G', i)), folded(linux_root / short_name('G', i)));
-    EXPECT_EQ(read_kept(cases[i], dos / short_name('G', i)), kept[i]);
-    screen expected = rendered(on_linux[i].output);
-    EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
-    EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
-    if (also) also(i, on_dos);
-  }
+
+ private:
+  bool ordinary_user_;
+};
+
+// Runs every case on Linux and in DOSBox, and compares, the colours too;
+// as "nobody" when `ordinary_user` (on Linux too).
+void expect_as_on_linux(const std::vector<run_case>& cases, bool ordinary_user = false,
+                        const std::function<void(size_t, const run_outcome&)>& also = nullptr) {
+  linux_piped on_linux(ordinary_user);
+  dosbox_from_file on_dos(ordinary_user);
+  expect_alike(cases, on_linux, on_dos, {}, [&](size_t i, const run_outcome& r) {
+    EXPECT_EQ(cells_not_in(r.shown, painted), 0) << "the colours found at the start";
+    if (also) also(i, r);
+  });
 }
 
 TEST(DosboxRun, ScreensAndReportsAsOnLinux) {
-  const std::vector<dos_case> cases = reporting_cases();
-  expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
+  const std::vector<run_case> cases = reporting_cases();
+  expect_as_on_linux(cases, false, [&](size_t i, const run_outcome& r) {
     if (cases[i].what == "a missing load file") {
       EXPECT_EQ(r.status, 1);
     }
@@ -172,7 +170,7 @@ TEST(DosboxRun, TheMenuClearsAScreenFullOfText) {
   make_standin(dos / "G000", {});
   make_standin(linux_root / "G000", {});
   write_file(dos / "K000.TXT", crlf("x\n2\n"));
-  std::string batch = run_case(0);
+  std::string batch = run_case_lines(0);
   batch.replace(0, std::strlen("C:\\PAINT.COM"), "C:\\PAINT.COM 1E T");
   run_dosbox(dos, batch);
   run_result on_linux = run_program(KORVANE_BINARY, linux_root / "G000", "x\n2\n");
@@ -208,7 +206,7 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
       {file_status::io_error, "DosboxRun.ACriticalErrorIsItsCallsReasonAlone"},
   };
   expect_a_row_for_each_reason_from_the_system(reasons);
-  const std::vector<dos_case> cases = {
+  const std::vector<run_case> cases = {
       {"a missing load file and one that is a folder",
        [](const std::string& d) {
          make_standin(d, {});
@@ -219,7 +217,7 @@ TEST(DosboxRun, DosGivesEveryReasonItCan) {
        "2\n"},
       {"a rename whose new name DOS says exists", standin, "2\n", "56 ROSTER.DAT ERR 0 50 0 1",
        "rename roster.dat EEXIST 1"}};
-  expect_as_on_linux(cases, false, [](size_t i, const dos_result& r) {
+  expect_as_on_linux(cases, false, [](size_t i, const run_outcome& r) {
     EXPECT_EQ(r.status, 1);
     if (i == 0) {
       EXPECT_EQ(r.shown.rows.at(21).substr(0, 74),
@@ -247,7 +245,7 @@ namespace {
 // write: a host file without write permission is what it can show, to an
 // ordinary user (root writes anything).
 TEST(DosboxRun, AReadOnlyLoadFileAsOnLinux) {
-  const std::vector<dos_case> cases = {
+  const std::vector<run_case> cases = {
       {"a read-only load file",
        [](const std::string& d) {
          make_standin(d, {});
@@ -266,7 +264,7 @@ TEST(DosboxRun, AReadOnlyLoadFileAsOnLinux) {
        },
        "2\n"},
   };
-  expect_as_on_linux(cases, getuid() == 0, [](size_t i, const dos_result& r) {
+  expect_as_on_linux(cases, getuid() == 0, [](size_t i, const run_outcome& r) {
     EXPECT_EQ(r.status, 1);
     if (i == 0) {
       EXPECT_EQ(r.shown.rows.at(21), at(1, not_updated(1) + "P51.GL (read-only)."));
@@ -431,8 +429,8 @@ namespace {
 // same way. Each case ends as on Linux.
 TEST(DosboxRun, CallsThatFailEndAsOnLinux) {
   SKIP_WITHOUT_PRELOAD();
-  const std::vector<dos_case> cases = failing_call_cases();
-  expect_as_on_linux(cases, false, [&](size_t i, const dos_result& r) {
+  const std::vector<run_case> cases = failing_call_cases();
+  expect_as_on_linux(cases, false, [&](size_t i, const run_outcome& r) {
     if (i == 3) {
       EXPECT_EQ(r.status, 0);
     }
@@ -452,7 +450,7 @@ TEST(DosboxRun, ARenameThatFailsAfterTheBackupIsDeletedLosesOnlyTheBackup) {
   with_older_rosters(game);
   auto before = folded(roster_files_in(game));
   write_file(dos / "K000.TXT", crlf("2\n"));
-  run_dosbox(dos, run_case(0, "56 GER.NEW ERR 0 05 0 1"));
+  run_dosbox(dos, run_case_lines(0, "56 GER.NEW ERR 0 05 0 1"));
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
@@ -896,7 +894,7 @@ TEST(DosboxRun, CtrlZEndsTheInput) {
   write_file(dos / "K000.TXT",
              "x\r\n\x1a"
              "2\r\n");
-  run_dosbox(dos, run_case(0));
+  run_dosbox(dos, run_case_lines(0));
   run_result on_linux = run_program(KORVANE_BINARY, linux_root / "G000", "x\n");
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(on_linux.status, 2);

@@ -245,7 +245,7 @@ class freedos_pc {
 // The lines of AUTOEXEC.BAT that paint the screen and run KORVANE in
 // B:\Gnnn, with the keys of A:\Knnn.TXT (or typed, once COM1 says "READY
 // nnn"), and write its ERRORLEVEL to A:\Rnnn.TXT and its screen to A:\Snnn.TXT.
-std::string run_case(size_t i, bool typed, const std::string& inject = "") {
+std::string run_case_lines(size_t i, bool typed, const std::string& inject = "") {
   std::string n = short_name('G', i).substr(1);
   std::string lines = "A:\\PAINT.COM\nB:\nCD \\G" + n + "\n";
   std::string program =
@@ -280,158 +280,103 @@ bool menu_up(freedos_pc& pc) {
   return s.rows.size() == 25 && s.row == answer_row && s.column == answer_column;
 }
 
-// Whether a key is Ctrl-C ("\3") or Ctrl-Break ("\x1c").
-bool interrupts(char c) {
-  return c == '\3' || c == '\x1c';
-}
-
-// Typed keys as lines, each ended by Enter, and Ctrl-C or Ctrl-Break on its own.
-std::vector<std::string> typed_lines(const std::string& keys) {
-  std::vector<std::string> lines(1);
-  for (char c : keys) {
-    if (interrupts(c)) {
-      if (!lines.back().empty()) lines.emplace_back();
-      lines.back() = std::string(1, c);
-      lines.emplace_back();
-      continue;
+// KORVANE.COM on FreeDOS, all the cases in one boot, on one floppy, each
+// case's keys from a file or, when `typed`, typed into the PC a line at a
+// time, each once the program waits for it.
+class freedos final : public environment {
+ public:
+  explicit freedos(bool typed) : typed_(typed) {}
+  std::vector<run_outcome> run(const std::vector<run_case>& cases) override {
+    temp_dir work;
+    std::string floppy_dir = work / "floppy";
+    fs::create_directories(floppy_dir);
+    std::string batch;
+    std::vector<run_outcome> outcomes(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      lay_out(cases[i], floppy_dir + "/" + short_name('G', i), outcomes[i]);
+      if (!typed_) write_file(work / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
+      batch += run_case_lines(i, typed_, cases[i].inject);
     }
-    lines.back() += c;
-    if (c == '\n') lines.emplace_back();
+    std::string game = work / "game.img";
+    make_floppy(game, floppy_dir, work.path);
+    {
+      freedos_pc pc(work.path, batch, game);
+      if (typed_)
+        for (size_t i = 0; i < cases.size(); ++i) type_case(pc, cases[i], i);
+      EXPECT_TRUE(pc.finish()) << "COM1: " << pc.com1();
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+      dos_result r = result_of(work / "boot.img", i, work.path);
+      outcomes[i].status = r.status;
+      outcomes[i].shown = r.shown;
+      std::string left = work / ("left-" + short_name('G', i));
+      copy_out(game, short_name('G', i), left);
+      take_folder(cases[i], left, outcomes[i]);
+    }
+    return outcomes;
   }
-  if (lines.back().empty()) lines.pop_back();
-  return lines;
-}
 
-// Whether the program asks again after typed line `l`: a wrong answer, and
-// more keys after it than a Ctrl-C.
-bool answered_again(const std::vector<std::string>& lines, size_t l) {
-  return l + 1 < lines.size() && lines[l].back() == '\n' && !interrupts(lines[l + 1][0]);
-}
+ private:
+  static void type_case(freedos_pc& pc, const run_case& c, size_t i) {
+    SCOPED_TRACE(c.what);
+    std::string n = short_name('G', i).substr(1);
+    ASSERT_TRUE(pc.wait_com1("READY " + n)) << pc.com1();
+    ASSERT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
+    std::vector<std::string> lines = typed_lines(c.keys);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      const std::string& line = lines[l];
+      // Until Enter, the keys are the line's: the program waits on the answer's row.
+      // (A line that the echo wraps past the row's end is left out.)
+      if (line.size() > 1 && line.size() < 61 && line.back() == '\n' &&
+          line.find('\x1a') == std::string::npos && line.find('\b') == std::string::npos) {
+        pc.type(line.substr(0, line.size() - 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        screen s = pc.shown();
+        EXPECT_EQ(s.row, answer_row) << "a key taken without Enter\n" << s;
+        EXPECT_EQ(s.column, answer_column + static_cast<int>(line.size()) - 1) << s;
+        pc.type("\n");
+      } else {
+        pc.type(line);
+      }
+      if (answered_again(lines, l)) {
+        ASSERT_TRUE(pc.wait(
+            [&] {
+              screen s = pc.shown();
+              return s.rows.size() == 25 && s.rows[19].find("INVALID") != std::string::npos &&
+                     menu_up(pc);
+            },
+            30))
+            << pc.shown();
+      }
+    }
+  }
+
+  bool typed_;
+};
 
 // Runs every case on Linux (keys piped, or typed into a terminal) and on
 // FreeDOS (keys from a file, or typed into the PC), and compares files,
 // ERRORLEVEL, screen and colours; `also` looks further at each.
-void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
-                        const std::function<void(size_t, const dos_result&)>& also = nullptr) {
-  temp_dir linux_root, work;
-  std::string floppy_dir = work / "floppy";
-  fs::create_directories(floppy_dir);
-  std::string batch;
-  std::vector<kept_files> kept;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::string g = short_name('G', i);
-    cases[i].make(linux_root / g);
-    kept.push_back(read_kept(cases[i], linux_root / g));
-    fs::copy(linux_root / g, floppy_dir + "/" + g, fs::copy_options::recursive);
-    if (!typed) write_file(work / (short_name('K', i) + ".TXT"), crlf(cases[i].keys));
-    batch += run_case(i, typed, cases[i].inject);
-  }
-  struct linux_run {
-    int status;
-    screen shown;
-  };
-  std::vector<linux_run> on_linux;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::string dir = linux_root / short_name('G', i);
-    if (!typed) {
-      std::vector<std::string> environment;
-      if (!cases[i].linux_fail.empty())
-        environment = {"LD_PRELOAD=" FAIL_OPS, "KORVANE_FAIL=" + cases[i].linux_fail};
-      run_result r = run_program(KORVANE_BINARY, dir, cases[i].keys, environment);
-      on_linux.push_back({r.status, rendered(r.output)});
-      continue;
-    }
-    terminal_session t({KORVANE_BINARY}, dir);
-    EXPECT_TRUE(t.wait_for([&] { return t.waiting_for_key(); }));
-    // A line at a time, each once the program waits for it again.
-    std::vector<std::string> lines = typed_lines(cases[i].keys);
-    for (size_t l = 0; l < lines.size(); ++l) {
-      // The terminal's Ctrl-C stands for either: both are SIGINT's status.
-      if (interrupts(lines[l][0])) {
-        t.interrupt();
-        break;
-      }
-      // The terminal's end of input is Ctrl-D, at once; DOS's is Ctrl-Z and Enter.
-      std::string keys = lines[l] == "\x1a\n" ? "\x04" : lines[l];
-      for (char& c : keys)
-        if (c == '\b') c = '\x7f';
-      t.type(keys);
-      if (answered_again(lines, l)) {
-        EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
-      }
-    }
-    int status = t.wait_exit();
-    // SIGINT's status is ERRORLEVEL 3 on DOS.
-    if (status == 128 + SIGINT) status = 3;
-    screen s;
-    for (int r = 1; r <= 25; ++r) s.rows.push_back(t.row(r));
-    s.column = t.cursor_column();
-    s.row = t.cursor_row();
-    on_linux.push_back({status, s});
-  }
-
-  std::string game = work / "game.img";
-  make_floppy(game, floppy_dir, work.path);
-  {
-    freedos_pc pc(work.path, batch, game);
-    if (typed) {
-      for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].what);
-        std::string n = short_name('G', i).substr(1);
-        ASSERT_TRUE(pc.wait_com1("READY " + n)) << pc.com1();
-        ASSERT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
-        std::vector<std::string> lines = typed_lines(cases[i].keys);
-        for (size_t l = 0; l < lines.size(); ++l) {
-          const std::string& line = lines[l];
-          // Until Enter, the keys are the line's: the program waits on the answer's row.
-          // (A line that the echo wraps past the row's end is left out.)
-          if (line.size() > 1 && line.size() < 61 && line.back() == '\n' &&
-              line.find('\x1a') == std::string::npos && line.find('\b') == std::string::npos) {
-            pc.type(line.substr(0, line.size() - 1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            screen s = pc.shown();
-            EXPECT_EQ(s.row, 16) << "a key taken without Enter\n" << s;
-            EXPECT_EQ(s.column, 20 + static_cast<int>(line.size()) - 1) << s;
-            pc.type("\n");
-          } else {
-            pc.type(line);
-          }
-          if (answered_again(lines, l)) {
-            ASSERT_TRUE(pc.wait(
-                [&] {
-                  screen s = pc.shown();
-                  return s.rows.size() == 25 && s.rows[19].find("INVALID") != std::string::npos &&
-                         menu_up(pc);
-                },
-                30))
-                << pc.shown();
-          }
-        }
-      }
-    }
-    ASSERT_TRUE(pc.finish()) << "COM1: " << pc.com1();
-  }
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what + " (" + short_name('G', i) + ")");
-    dos_result on_dos = result_of(work / "boot.img", i, work.path);
-    std::string left = work / ("left-" + short_name('G', i));
-    copy_out(game, short_name('G', i), left);
-    EXPECT_EQ(on_dos.status, on_linux[i].status);
-    EXPECT_EQ(folded(left), folded(linux_root / short_name('G', i)));
-    EXPECT_EQ(read_kept(cases[i], left), kept[i]);
-    bool interrupted = std::any_of(cases[i].keys.begin(), cases[i].keys.end(), interrupts);
-    // DOS and the terminal each echo a Ctrl-C their own way.
-    if (!interrupted) {
-      // DOS echoes the Ctrl-Z that ends a typed input, where the choice is
-      // typed; the terminal echoes no Ctrl-D.
-      screen expected = on_linux[i].shown;
-      if (typed && cases[i].keys.find('\x1a') != std::string::npos && expected.rows.size() == 25)
-        expected.rows[15].replace(19, 2, "^Z");
-      EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
-      EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
-    }
-    if (also) also(i, on_dos);
-  }
+void expect_as_on_linux(const std::vector<run_case>& cases, bool typed,
+                        const std::function<void(size_t, const run_outcome&)>& also = nullptr) {
+  linux_piped piped;
+  linux_typed on_terminal(3);  // SIGINT's status is ERRORLEVEL 3 on DOS
+  freedos on_dos(typed);
+  comparing how;
+  // DOS echoes the Ctrl-Z that ends a typed input, where the choice is
+  // typed; the terminal echoes no Ctrl-D.
+  if (typed)
+    how.as_shown_there = [](const run_case& c, screen& s) {
+      if (c.keys.find('\x1a') != std::string::npos && s.rows.size() == 25)
+        s.rows[answer_row - 1].replace(answer_column - 1, 2, "^Z");
+    };
+  expect_alike(cases, typed ? static_cast<environment&>(on_terminal) : piped, on_dos, how,
+               [&](size_t i, const run_outcome& r) {
+                 if (!interrupted(cases[i])) {
+                   EXPECT_EQ(cells_not_in(r.shown, painted), 0) << "the colours found at the start";
+                 }
+                 if (also) also(i, r);
+               });
 }
 
 }  // namespace
@@ -439,8 +384,8 @@ void expect_as_on_linux(const std::vector<dos_case>& cases, bool typed,
 namespace {
 
 TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
-  std::vector<dos_case> cases = reporting_cases();
-  std::vector<dos_case> short_files = {
+  std::vector<run_case> cases = reporting_cases();
+  std::vector<run_case> short_files = {
       // The floppy's free clusters hold 0xA5: the gaps before and between
       // the slots must come out as zeros, as on Linux.
       {"an empty load file", short_load_file("me_109g.gl", 0), "1\n"},
@@ -448,14 +393,14 @@ TEST(FreedosRun, RunsWithTheAnswerFromAFileAsOnLinux) {
       {"a load file that ends in its second slot", short_load_file("ju_88.gl", 31), "3\n"},
   };
   std::mt19937 random(20261226);
-  std::vector<dos_case> random_starts = random_cases(random, 16, true);
+  std::vector<run_case> random_starts = random_cases(random, 16, true);
   cases.insert(cases.end(), short_files.begin(), short_files.end());
   cases.insert(cases.end(), random_starts.begin(), random_starts.end());
   expect_as_on_linux(cases, false);
 }
 
 TEST(FreedosRun, TypedRunsAsOnLinux) {
-  std::vector<dos_case> cases = {
+  std::vector<run_case> cases = {
       {"a valid choice", standin, "2\n"},
       {"an invalid line, then a valid one", standin, "x\n1\n"},
       {"a key taken back with Backspace", standin, "3\b1\n"},
@@ -474,9 +419,9 @@ TEST(FreedosRun, TypedRunsAsOnLinux) {
       {"a choice on a line of 600 characters", standin, "1" + std::string(599, 'y') + "\n"},
   };
   std::mt19937 random(20261227);
-  std::vector<dos_case> random_starts = random_cases(random, 4, false);
+  std::vector<run_case> random_starts = random_cases(random, 4, false);
   cases.insert(cases.end(), random_starts.begin(), random_starts.end());
-  expect_as_on_linux(cases, true, [&](size_t i, const dos_result& r) {
+  expect_as_on_linux(cases, true, [&](size_t i, const run_outcome& r) {
     if (std::any_of(cases[i].keys.begin(), cases[i].keys.end(), interrupts)) {
       EXPECT_EQ(r.status, 3);
     }
@@ -507,7 +452,7 @@ one_run run_once(const temp_dir& work, const std::function<void(const std::strin
   make_floppy(game, floppy_dir, work.path);
   if (prepare) prepare(game);
   {
-    freedos_pc pc(work.path, run_case(0, at_menu != nullptr), game, write_protected);
+    freedos_pc pc(work.path, run_case_lines(0, at_menu != nullptr), game, write_protected);
     if (at_menu) {
       EXPECT_TRUE(pc.wait_com1("READY 000")) << pc.com1();
       EXPECT_TRUE(pc.wait([&] { return menu_up(pc); }, 30)) << pc.shown();
@@ -675,7 +620,7 @@ namespace {
 // each ending as on Linux with fail_ops failing the same calls.
 TEST(FreedosRun, CallsThatFailEndAsOnLinux) {
   SKIP_WITHOUT_PRELOAD();
-  const std::vector<dos_case> cases = failing_call_cases();
+  const std::vector<run_case> cases = failing_call_cases();
   expect_as_on_linux(cases, false);
 }
 

@@ -14,31 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "comparison.h"
 #include "dos_cases.h"
-#include "program.h"
 
 namespace {
 
 TEST(PortRun, CasesEndAsOnLinux) {
   const char* port = std::getenv("KORVANE_PORT");
   if (!port || !*port) GTEST_SKIP() << "KORVANE_PORT names no port's program to run";
-  std::vector<dos_case> cases = reporting_cases();
+  std::vector<run_case> cases = reporting_cases();
   std::mt19937 random(20270102);
-  std::vector<dos_case> random_starts = random_cases(random, 16, false);
+  std::vector<run_case> random_starts = random_cases(random, 16, false);
   cases.insert(cases.end(), random_starts.begin(), random_starts.end());
-  for (const dos_case& c : cases) {
-    SCOPED_TRACE(c.what);
-    temp_dir root;
-    std::string on_linux = root / "linux", on_port = root / "port";
-    c.make(on_linux);
-    c.make(on_port);
-    run_result expected = run_program(KORVANE_BINARY, on_linux, c.keys);
-    started_program p = start_program({"/bin/sh", "-c", port}, on_port);
-    run_result got = finish_program(p, c.keys);
-    EXPECT_EQ(got.status, expected.status);
-    EXPECT_EQ(folded(on_port), folded(on_linux));
-    EXPECT_EQ(got.output, expected.output);
-  }
+  linux_piped on_linux;
+  by_command on_port(port);
+  expect_alike(cases, on_linux, on_port);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "comparison.h"
 #include "player_texts.h"
 #include "program.h"
 #include "roster_model.h"
@@ -96,23 +97,18 @@ TEST(WineRun, EndsAsOnLinux) {
        1},
       {"input ends", {}, nothing, "x\n", 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    temp_dir root;
-    std::string linux_dir = root / "linux", windows_dir = root / "windows";
-    make_standin(linux_dir, c.options);
-    c.change(linux_dir);
-    fs::copy(linux_dir, windows_dir, fs::copy_options::recursive);
-
-    run_result on_linux = run_program(KORVANE_BINARY, linux_dir, c.keys);
-    started_program p = start_program({"/usr/bin/env", "wine", KORVANE_WINDOWS_EXE}, windows_dir);
-    run_result on_windows = finish_program(p, c.keys);
-
-    EXPECT_EQ(on_linux.status, c.status);
-    EXPECT_EQ(on_windows.status, on_linux.status);
-    EXPECT_EQ(on_windows.output, on_linux.output);
-    EXPECT_EQ(folded(windows_dir), folded(linux_dir));
-  }
+  std::vector<run_case> runs;
+  for (const auto& c : cases)
+    runs.push_back({c.what,
+                    [c](const std::string& d) {
+                      make_standin(d, c.options);
+                      c.change(d);
+                    },
+                    c.keys});
+  linux_piped on_linux;
+  by_command under_wine(std::string("wine '") + KORVANE_WINDOWS_EXE + "'");
+  expect_alike(runs, on_linux, under_wine, {},
+               [&](size_t i, const run_outcome& r) { EXPECT_EQ(r.status, cases[i].status); });
 }
 
 TEST(WineRun, AReadOnlyDirectoryAsOnLinux) {
