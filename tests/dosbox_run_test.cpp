@@ -91,16 +91,21 @@ void run_dosbox(const dos_root& root, const std::string& batch, bool ordinary_us
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
-// The lines of RUN.BAT that paint the screen and run KORVANE in C:\Gnnn with the keys of
-// C:\Knnn.TXT, and write its ERRORLEVEL to C:\Rnnn.TXT and its screen to
-// C:\Snnn.TXT.
+// The lines of RUN.BAT that paint the screen and run `program` in \Gnnn of
+// `drive` with the keys of `keys` (C:\Knnn.TXT unless told), and write its
+// ERRORLEVEL to C:\Rnnn.TXT and its screen to C:\Snnn.TXT.
+std::string case_lines(size_t i, const std::string& program, const std::string& keys = "",
+                       const std::string& drive = "C:") {
+  std::string k = keys.empty() ? "C:\\" + short_name('K', i) + ".TXT" : keys;
+  return "C:\\PAINT.COM\n" + drive + "\nCD \\" + short_name('G', i) + "\n" + program + " < " + k +
+         "\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", std::to_string(i)) +
+         "C:\\SCRDUMP.COM C:\\" + short_name('S', i) + ".TXT\nC:\n";
+}
+
+// The same for KORVANE, under INJECT.COM with `inject`'s rules where given.
 std::string run_case_lines(size_t i, const std::string& inject = "") {
-  std::string k = short_name('K', i), r = short_name('R', i), s = short_name('S', i);
-  std::string program =
-      inject.empty() ? "C:\\KORVANE.COM" : "C:\\INJECT.COM C:\\KORVANE.COM " + inject;
-  return "C:\\PAINT.COM\nCD \\" + short_name('G', i) + "\n" + program + " < C:\\" + k + ".TXT\n" +
-         errorlevel_to("C:\\" + r + ".TXT", std::to_string(i)) + "C:\\SCRDUMP.COM C:\\" + s +
-         ".TXT\n";
+  return case_lines(
+      i, inject.empty() ? "C:\\KORVANE.COM" : "C:\\INJECT.COM C:\\KORVANE.COM " + inject);
 }
 
 // What case `i` left: its ERRORLEVEL and its screen (-1 and none if it left nothing).
@@ -352,10 +357,8 @@ TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
   make_floppy(image, marked, work.path);
   must_run({"mattrib", "-i", image, "+r", "::G000/P47.GL"});
   write_file(dos / "K000.TXT", crlf("3\n"));
-  run_dosbox(dos,
-             "C:\\PAINT.COM\nD:\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
-                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
-             false, "imgmount d \"" + image + "\" -t floppy\n");
+  run_dosbox(dos, case_lines(0, "C:\\KORVANE.COM", "", "D:"), false,
+             "imgmount d \"" + image + "\" -t floppy\n");
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
@@ -384,10 +387,8 @@ TEST(DosboxRun, AFullFatImageSaysDiskFull) {
   make_floppy(image, start, work.path);
   fill_floppy(image, "FULL.BIN", 'F', work.path);
   write_file(dos / "K000.TXT", crlf("3\n"));
-  run_dosbox(dos,
-             "C:\\PAINT.COM\nD:\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
-                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
-             false, "imgmount d \"" + image + "\" -t floppy\n");
+  run_dosbox(dos, case_lines(0, "C:\\KORVANE.COM", "", "D:"), false,
+             "imgmount d \"" + image + "\" -t floppy\n");
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
@@ -410,10 +411,7 @@ TEST(DosboxRun, ALoadFileTheHostWillNotOpenIsRefused) {
   make_standin(game, {});
   fs::permissions(game + "/p47.gl", fs::perms::none);
   write_file(dos / "K000.TXT", crlf("2\n"));
-  run_dosbox(dos,
-             "C:\\PAINT.COM\nCD \\G000\nC:\\KORVANE.COM < C:\\K000.TXT\n" +
-                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n",
-             getuid() == 0);
+  run_dosbox(dos, run_case_lines(0), getuid() == 0);
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
@@ -835,11 +833,8 @@ TEST(DosboxRun, ADriveThatRefusesEveryWriteIsReadOnlyThroughout) {
                             "C:\\INJECT.COM C:\\KORVANE.COM 40 ME_109G.GL CRIT 00 53 0 1"};
   std::string batch;
   for (size_t i = 0; i < std::size(programs); ++i) {
-    std::string g = short_name('G', i), n = std::to_string(i);
-    make_standin(dos / g, {});
-    batch += "C:\\PAINT.COM\nCD \\" + g + "\n" + programs[i] + " < C:\\K.TXT\n" +
-             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "C:\\SCRDUMP.COM C:\\" +
-             short_name('S', i) + ".TXT\nCD \\\n";
+    make_standin(dos / short_name('G', i), {});
+    batch += case_lines(i, programs[i], "C:\\K.TXT");
   }
   // The first folder and its files are DOSBox's user's to read, not to write.
   std::string locked = dos / "G000";
@@ -870,10 +865,7 @@ TEST(DosboxRun, ACriticalErrorIsItsCallsReasonAlone) {
   dos_root dos;
   make_standin(dos / "G000", {});
   write_file(dos / "K000.TXT", crlf("3\n"));
-  run_dosbox(dos,
-             "CD \\G000\nC:\\INJECT.COM C:\\KORVANE.COM 40 P51.GL CRIT 0A 53 0 1 3D P47.GL ERR 0 "
-             "20 0 -1 < C:\\K000.TXT\n" +
-                 errorlevel_to("C:\\R000.TXT", "0") + "C:\\SCRDUMP.COM C:\\S000.TXT\n");
+  run_dosbox(dos, run_case_lines(0, "40 P51.GL CRIT 0A 53 0 1 3D P47.GL ERR 0 20 0 -1"));
   dos_result r = result_of(dos, 0);
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
