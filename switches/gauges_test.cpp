@@ -20,7 +20,21 @@ struct gauge_case {
   std::set<std::string> after;
 };
 
-using GaugesTest = MemoryGameTest;
+struct GaugesTest : MemoryGameTest {
+  // Lays out a fresh folder by `lay_out`, lists it, and switches the gauges
+  // for `code`: what the switch noted.
+  failure_log switched(const std::function<void()>& lay_out, const char* code) {
+    for (const auto& n : entries()) remove_entry(n);
+    lay_out();
+    dir_ = game_dir{};
+    know_gauge_files(dir_);
+    EXPECT_EQ(read_game_dir(dir_), file_status::ok);
+    failure_log report;
+    standard_or_metric(service(code), dir_, report);
+    close_game_dir(dir_);
+    return report;
+  }
+};
 
 TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
   const std::set<std::string> parked = {"gaoil.bm", "gaflap.bm", "gatlg.bm", "gaugemap.da"};
@@ -56,14 +70,11 @@ TEST_F(GaugesTest, EachFileMovesByItsOwnState) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.before) + " " + c.code);
-    for (const auto& n : entries()) remove_entry(n);
-    for (const auto& n : c.before) put(n, "gauge " + n);
-    dir_ = game_dir{};
-    know_gauge_files(dir_);
-    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-    failure_log report;
-    standard_or_metric(service(c.code), dir_, report);
-    close_game_dir(dir_);
+    failure_log report = switched(
+        [&] {
+          for (const auto& n : c.before) put(n, "gauge " + n);
+        },
+        c.code);
     EXPECT_EQ(entries(), c.after);
     EXPECT_EQ(report.count, 0) << "nothing to do is not a failure";
   }
@@ -90,14 +101,7 @@ TEST_F(GaugesTest, ARenameThatCannotBeMadeIsReportedAndTheOthersGoOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& n : entries()) remove_entry(n);
-    c.lay_out();
-    dir_ = game_dir{};
-    know_gauge_files(dir_);
-    ASSERT_EQ(read_game_dir(dir_), file_status::ok);
-    failure_log report;
-    standard_or_metric(service("GER"), dir_, report);
-    close_game_dir(dir_);
+    failure_log report = switched(c.lay_out, "GER");
     ASSERT_EQ(report.count, 1);
     EXPECT_STREQ(report.entries[0].name, "gaoil.bm");
     EXPECT_EQ(report.entries[0].why, c.why);

@@ -48,6 +48,11 @@ class ServiceTest : public MemoryGameTest {
   static int service_byte() { return static_cast<unsigned char>(get("service0.dat").at(6)); }
 
   void expect_kept(const kept_case& c);
+  // A case is over: the folder is let go, and the disk's faults cleared.
+  void end_case() {
+    close_game_dir(dir_);
+    memory_disk::reset();
+  }
   failure_log run(const char* code) {
     close_game_dir(dir_);
     dir_ = game_dir{};
@@ -233,8 +238,7 @@ TEST_F(ServiceTest, ASwitchThatCannotFinishIsPutBack) {
       if (lost) expected.erase("ger.bak");
       EXPECT_EQ(rosters(), expected);
       EXPECT_EQ(service_byte(), 2);
-      close_game_dir(dir_);
-      memory_disk::reset();
+      end_case();
     }
   }
 }
@@ -318,8 +322,7 @@ TEST_F(ServiceTest, TheReportSaysWhereTheSwitchStopped) {
     if (!c.not_all_back) {
       EXPECT_EQ(rosters(), c.start);
     }
-    close_game_dir(dir_);
-    memory_disk::reset();
+    end_case();
   }
 }
 
@@ -376,8 +379,7 @@ TEST_F(ServiceTest, AParkedRosterLeftBehindGoesWhereItsRunWouldHavePutIt) {
     failure_log report = run(c.choice);
     EXPECT_EQ(report.count, 0);
     EXPECT_EQ(rosters(), c.after);
-    close_game_dir(dir_);
-    memory_disk::reset();
+    end_case();
   }
   // One that cannot go stops the switch, with nothing else moved.
   const files start = {{"roster.dat", "D"}, {"roster.ger", "X"}, {"ger.new", "S"}};
@@ -435,8 +437,7 @@ TEST_F(ServiceTest, ARosterUnderTwoNamesKeepsOne) {
       EXPECT_STREQ(report.entries[0].name, c.second);
     }
     EXPECT_EQ(rosters(), c.after);
-    close_game_dir(dir_);
-    memory_disk::reset();
+    end_case();
   }
 }
 
@@ -453,8 +454,7 @@ TEST_F(ServiceTest, TheEarlierBackupIsSaidGoneOnlyWhenItIs) {
   memory_disk::fail("kind", "ger.bak", file_status::io_error, -1, 3);
   failure_log report = run("BRT");
   EXPECT_STREQ(report.backup_gone, "");
-  close_game_dir(dir_);
-  memory_disk::reset();
+  end_case();
 
   lay_out(2, start);
   memory_disk::fail("rename", "roster.brt", file_status::io_error);
@@ -467,8 +467,7 @@ TEST_F(ServiceTest, TheEarlierBackupIsSaidGoneOnlyWhenItIs) {
   EXPECT_EQ(service_byte(), 2);
   // The next run, on the files as they were left.
   const files left = rosters();
-  close_game_dir(dir_);
-  memory_disk::reset();
+  end_case();
   lay_out(2, left);
   report = run("GER");
   EXPECT_EQ(report.count, 0);
@@ -507,8 +506,7 @@ TEST_F(ServiceTest, ASavedRosterUnderItsBackupNameTooKeepsTheSavedName) {
     failure_log report = run(c.choice);
     EXPECT_EQ(report.count, 0);
     EXPECT_EQ(rosters(), c.after);
-    close_game_dir(dir_);
-    memory_disk::reset();
+    end_case();
   }
 }
 

@@ -383,58 +383,63 @@ TEST(WholeRun, ASecondNameThatCannotGoStopsTheSwitch) {
     EXPECT_EQ(after[n], before[n]) << n;
 }
 
-// A rename by link and unlink that can neither unlink the old name nor, to
-// undo it, the new one leaves the active roster under two names: the report
-// says that not all was put back, and the next run goes on from there.
-TEST(WholeRun, ALinkThatCannotBeUndoneIsNotAllPutBack) {
+// A switch whose undo fails too: the report says that not all was put back,
+// every roster is still kept, under its own service's name or as the active
+// one, and the next run goes on from there. Two ways: a rename by link and
+// unlink that can neither unlink the old name nor, to undo it, the new one
+// (the active roster left under two names); and undo renames that fail
+// (no roster left active, and the byte still names the service of
+// "roster.dat", there being none).
+TEST(WholeRun, AnUndoThatFailsLeavesAStateTheNextRunHandles) {
   SKIP_WITHOUT_PRELOAD();
-  temp_dir root;
-  std::string game = root / "game";
-  make_standin(game, {});
-  run_result run = run_program(KORVANE_BINARY, game, "2\n",
-                               failing("rename roster.dat EINVAL;unlink * EROFS;sync . EROFS"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(report_of(run.output),
-            "Rosters not switched, not all put back: roster.dat, directory (read-only).");
-  dir_contents after = snapshot(game);
-  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
-  EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
-  EXPECT_EQ(after["service0.dat"], standin_service_bytes(2));
-
-  ASSERT_EQ(run_program(KORVANE_BINARY, game, "2\n").status, 0);
-  after = snapshot(game);
-  EXPECT_EQ(after["roster.dat"], standin_roster("brt"));
-  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
-  EXPECT_EQ(after.count("roster.brt"), 0u);
-  EXPECT_EQ(after["service0.dat"], standin_service_bytes(1));
-}
-
-// When the undo fails too, every roster is still kept under its own
-// service's name, the byte still names the service of "roster.dat" (there
-// is none), and the next run for that service makes its roster active.
-TEST(WholeRun, AFailedUndoStillLeavesAStateTheNextRunHandles) {
-  SKIP_WITHOUT_PRELOAD();
-  temp_dir root;
-  std::string game = root / "game";
-  make_standin(game, {});
-  run_result run = run_program(
-      KORVANE_BINARY, game, "2\n",
-      {"LD_PRELOAD=" FAIL_OPS,
-       "KORVANE_FAIL=" NOREPLACE_RENAME " roster.brt EIO;" NOREPLACE_RENAME " roster.ger EIO",
-       "ASAN_OPTIONS=verify_asan_link_order=0"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(report_of(run.output),
-            "Rosters not switched, not all put back: roster.brt, roster.ger (I/O error).");
-  dir_contents after = snapshot(game);
-  EXPECT_EQ(after.count("roster.dat"), 0u);
-  EXPECT_EQ(after["roster.ger"], standin_roster("ger"));
-  EXPECT_EQ(after["service0.dat"], standin_service_bytes(2));
-
-  ASSERT_EQ(run_program(KORVANE_BINARY, game, "1\n").status, 0);
-  after = snapshot(game);
-  EXPECT_EQ(after["roster.dat"], standin_roster("ger"));
-  EXPECT_EQ(after["roster.brt"], standin_roster("brt"));
-  EXPECT_EQ(after["roster.usa"], standin_roster("usa"));
+  using files = std::vector<std::pair<std::string, std::string>>;  // "(none)": no such file
+  const struct {
+    const char* what;
+    std::string fail;
+    std::string report;
+    files left;
+    const char* next_keys;
+    files next;
+  } cases[] = {
+      {"a link that cannot be undone",
+       "rename roster.dat EINVAL;unlink * EROFS;sync . EROFS",
+       "Rosters not switched, not all put back: roster.dat, directory (read-only).",
+       {{"roster.ger", standin_roster("ger")},
+        {"roster.dat", standin_roster("ger")},
+        {"service0.dat", standin_service_bytes(2)}},
+       "2\n",
+       {{"roster.dat", standin_roster("brt")},
+        {"roster.ger", standin_roster("ger")},
+        {"roster.brt", "(none)"},
+        {"service0.dat", standin_service_bytes(1)}}},
+      {"renames that fail in the undo",
+       NOREPLACE_RENAME " roster.brt EIO;" NOREPLACE_RENAME " roster.ger EIO",
+       "Rosters not switched, not all put back: roster.brt, roster.ger (I/O error).",
+       {{"roster.dat", "(none)"},
+        {"roster.ger", standin_roster("ger")},
+        {"service0.dat", standin_service_bytes(2)}},
+       "1\n",
+       {{"roster.dat", standin_roster("ger")},
+        {"roster.brt", standin_roster("brt")},
+        {"roster.usa", standin_roster("usa")}}},
+  };
+  auto expect_files = [](const std::string& game, const files& want) {
+    dir_contents after = snapshot(game);
+    for (const auto& [name, contents] : want)
+      EXPECT_EQ(after.count(name) ? after[name] : "(none)", contents) << name;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    temp_dir root;
+    std::string game = root / "game";
+    make_standin(game, {});
+    run_result run = run_program(KORVANE_BINARY, game, "2\n", failing(c.fail));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(report_of(run.output), c.report);
+    expect_files(game, c.left);
+    ASSERT_EQ(run_program(KORVANE_BINARY, game, c.next_keys).status, 0);
+    expect_files(game, c.next);
+  }
 }
 
 // A listing that fails after some of its chunks of entries, as when the
