@@ -21,10 +21,12 @@ struct failure {
   bool partly;  // some of the file was written before the failure
 };
 
+// Every first value is a zero, so that the program's one log, kept in static
+// storage rather than on the stack, costs no bytes of its file.
 struct failure_log {
-  bool dir_unreadable = false;  // the current directory could not be listed
-  bool dir_unlocked = false;    // or not taken for this run alone
-  file_status dir_why = file_status::failed;
+  bool dir_unreadable = false;            // the current directory could not be listed
+  bool dir_unlocked = false;              // or not taken for this run alone
+  file_status dir_why = file_status::ok;  // why, where one of the two is set
   bool not_game_dir = false;              // none of the game's files is there
   int load_files = 0;                     // load files the run set out to update
   bool rosters_kept = false;              // roster and service byte left as they were

@@ -22,6 +22,11 @@ namespace {
 constexpr int exit_done = 0;
 constexpr int exit_not_all_done = 1;
 constexpr int exit_no_choice = 2;
+
+// What the run could not do. Kept off the stack, which DOS gives little of,
+// and at namespace scope, initialized as the program loads: a local static
+// would bring in the runtime's guarded start-up, four times the program.
+failure_log report;
 }  // namespace
 
 int main() {
@@ -37,8 +42,6 @@ int main() {
 
   hold_interrupts();
   game_dir dir;
-  // Kept off the stack, which DOS gives little of.
-  static failure_log report;
   // Nothing is touched unless the whole folder was read, by this run alone.
   if (read_game_files(dir, report, ac_records, number_of_records)) {
     change_gl(flying_for, ac_records, number_of_records, dir, report);
