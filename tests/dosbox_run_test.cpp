@@ -344,6 +344,15 @@ TEST(DosboxRun, ACtrlCLeftInTheKeyboardBufferIsTakenAtTheRelease) {
 
 namespace {
 
+// KORVANE in \G000 of the FAT image `image`, which DOSBox mounts as D:
+// (imgmount), with `keys` from a file: what it left.
+dos_result run_on_image(const dos_root& dos, const std::string& image, const std::string& keys) {
+  write_file(dos / "K000.TXT", crlf(keys));
+  run_dosbox(dos, case_lines(0, "C:\\KORVANE.COM", "", "D:"), false,
+             "imgmount d \"" + image + "\" -t floppy\n");
+  return result_of(dos, 0);
+}
+
 // On a FAT image that DOSBox mounts (imgmount), DOSBox's own FAT driver
 // ignores DOS's read-only mark: KORVANE checks the mark itself.
 TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
@@ -356,10 +365,7 @@ TEST(DosboxRun, OnAFatImageTheReadOnlyMarkHolds) {
   std::string image = dos / "MARKED.IMG";
   make_floppy(image, marked, work.path);
   must_run({"mattrib", "-i", image, "+r", "::G000/P47.GL"});
-  write_file(dos / "K000.TXT", crlf("3\n"));
-  run_dosbox(dos, case_lines(0, "C:\\KORVANE.COM", "", "D:"), false,
-             "imgmount d \"" + image + "\" -t floppy\n");
-  dos_result r = result_of(dos, 0);
+  dos_result r = run_on_image(dos, image, "3\n");
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
   EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P47.GL (read-only).")) << r.shown;
@@ -386,10 +392,7 @@ TEST(DosboxRun, AFullFatImageSaysDiskFull) {
   std::string image = dos / "FULL.IMG";
   make_floppy(image, start, work.path);
   fill_floppy(image, "FULL.BIN", 'F', work.path);
-  write_file(dos / "K000.TXT", crlf("3\n"));
-  run_dosbox(dos, case_lines(0, "C:\\KORVANE.COM", "", "D:"), false,
-             "imgmount d \"" + image + "\" -t floppy\n");
-  dos_result r = result_of(dos, 0);
+  dos_result r = run_on_image(dos, image, "3\n");
   EXPECT_EQ(r.status, 1);
   ASSERT_EQ(r.shown.rows.size(), 25u) << "no screen";
   EXPECT_EQ(r.shown.rows[21], at(1, not_updated(1) + "P51.GL (disk full).")) << r.shown;

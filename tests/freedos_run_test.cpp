@@ -559,57 +559,47 @@ TEST(FreedosRun, AReadOnlyOlderBackupIsSaidSo) {
   EXPECT_EQ(folded(roster_files_in(run.left)), folded(roster_files_in(original)));
 }
 
-// Standard output to a file on a full disk takes nothing: the run does not
-// wait on it, and does all it would with a screen.
-TEST(FreedosRun, OutputToAFullDiskIsNoHindrance) {
-  temp_dir work, linux_root;
-  std::string floppy_dir = work / "floppy";
-  fs::create_directories(floppy_dir);
-  standin(floppy_dir + "/G000");
-  standin(linux_root / "game");
-  write_file(work / "K000.TXT", crlf("3\n"));
-  std::string game = work / "game.img";
-  make_floppy(game, floppy_dir, work.path);
-  fill_floppy(game, "FULL.BIN", 'F', work.path);
-  {
-    freedos_pc pc(work.path,
-                  "B:\nCD \\G000\nA:\\KORVANE.COM < A:\\K000.TXT > B:\\O000.TXT\n" +
-                      errorlevel_to("A:\\R000.TXT", "0") + "A:\n",
-                  game);
-    ASSERT_TRUE(pc.finish(60)) << "COM1: " << pc.com1();
-  }
-  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "game", "3\n");
-  EXPECT_EQ(std::stoi(file_on(work / "boot.img", "R000.TXT", work.path)), on_linux.status);
-  std::string left = work / "left";
-  copy_out(game, "G000", left);
-  EXPECT_EQ(folded(left), folded(linux_root / "game"));
-}
-
 }  // namespace
 
 namespace {
 
-// Standard output redirected to a file: the byte stream of control
-// sequences, the same bytes as the Linux program writes to a pipe.
+// Standard output redirected to a file: on the boot floppy, the byte stream
+// of control sequences, the same bytes as the Linux program writes to a
+// pipe; on the game's floppy, which is full, nothing is written, and the run
+// neither waits on it nor leaves anything undone.
 TEST(FreedosRun, OutputToAFileIsTheLinuxProgramsStream) {
+  const char* outputs[] = {"A:\\O000.TXT", "B:\\O001.TXT"};
   temp_dir work, linux_root;
-  std::string floppy_dir = work / "floppy";
+  std::string floppy_dir = work / "floppy", batch;
   fs::create_directories(floppy_dir);
-  standin(floppy_dir + "/G000");
-  standin(linux_root / "game");
-  write_file(work / "K000.TXT", crlf("x\n3\n"));
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    std::string g = short_name('G', i);
+    standin(floppy_dir + "/" + g);
+    standin(linux_root / g);
+    batch += "B:\nCD \\" + g + "\nA:\\KORVANE.COM < A:\\K.TXT > " + outputs[i] + "\n" +
+             errorlevel_to("A:\\" + short_name('R', i) + ".TXT", std::to_string(i)) + "A:\n";
+  }
+  write_file(work / "K.TXT", crlf("x\n3\n"));
   std::string game = work / "game.img";
   make_floppy(game, floppy_dir, work.path);
+  fill_floppy(game, "FULL.BIN", 'F', work.path);
   {
-    freedos_pc pc(work.path,
-                  "B:\nCD \\G000\nA:\\KORVANE.COM < A:\\K000.TXT > A:\\O000.TXT\n" +
-                      errorlevel_to("A:\\R000.TXT", "0") + "A:\n",
-                  game);
-    ASSERT_TRUE(pc.finish()) << "COM1: " << pc.com1();
+    freedos_pc pc(work.path, batch, game);
+    ASSERT_TRUE(pc.finish(60)) << "COM1: " << pc.com1();
   }
-  run_result on_linux = run_program(KORVANE_BINARY, linux_root / "game", "x\n3\n");
-  EXPECT_EQ(file_on(work / "boot.img", "O000.TXT", work.path), on_linux.output);
-  EXPECT_EQ(std::stoi(file_on(work / "boot.img", "R000.TXT", work.path)), on_linux.status);
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    SCOPED_TRACE(outputs[i]);
+    std::string g = short_name('G', i);
+    run_result on_linux = run_program(KORVANE_BINARY, linux_root / g, "x\n3\n");
+    EXPECT_EQ(std::stoi(file_on(work / "boot.img", short_name('R', i) + ".TXT", work.path)),
+              on_linux.status);
+    std::string left = work / ("left-" + g);
+    copy_out(game, g, left);
+    EXPECT_EQ(folded(left), folded(linux_root / g));
+    std::string written = i == 0 ? file_on(work / "boot.img", "O000.TXT", work.path)
+                                 : file_on(game, "O001.TXT", work.path);
+    EXPECT_EQ(written, i == 0 ? on_linux.output : "");
+  }
 }
 
 }  // namespace
