@@ -123,7 +123,11 @@ std::vector<run_outcome> linux_typed::run(const std::vector<run_case>& cases) {
       std::string keys = lines[l] == "\x1a\n" ? "\x04" : lines[l];
       for (char& c : keys)
         if (c == '\b') c = '\x7f';
-      t.type(keys);
+      // In pieces, the echo read meanwhile, so that the terminal never waits on it.
+      for (size_t at = 0; at < keys.size(); at += 64) {
+        t.type(keys.substr(at, 64));
+        if (at + 64 < keys.size()) t.ends_within(2);
+      }
       if (answered_again(lines, l)) {
         EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
       }

@@ -678,75 +678,137 @@ bool appears(const std::string& path, int ms = 60000) {
   return fs::exists(path);
 }
 
-// Keys typed into DOSBox's window, as a player types them, each case once
-// COM1... once the batch says it is ready: the run's status, its files, and
-// where the Linux program is typed the same keys on a terminal, its screen.
-// Ctrl-C ends a run at once, and a typed line of any length is KORVANE's:
-// what it leaves for the shell shows, here a "3" for the next run (typed a
-// "1"), or a "PAUSE" that a key ends.
+// The xdotool commands that type `keys` as run_case spells them.
+std::vector<std::vector<std::string>> xdotool_keys(const std::string& keys) {
+  std::vector<std::vector<std::string>> commands;
+  std::string text;
+  auto flush = [&] {
+    if (!text.empty()) commands.push_back({"type", "--delay", "8", text});
+    text.clear();
+  };
+  for (char c : keys) {
+    const char* key = c == '\n'     ? "Return"
+                      : c == '\b'   ? "BackSpace"
+                      : c == '\3'   ? "ctrl+c"
+                      : c == '\x1c' ? "ctrl+Pause"
+                      : c == '\x1a' ? "ctrl+z"
+                                    : nullptr;
+    if (!key) {
+      text += c;
+      continue;
+    }
+    flush();
+    commands.push_back({"key", key});
+  }
+  flush();
+  return commands;
+}
+
+// KORVANE.COM in one DOSBox whose window takes real key events from
+// xdotool: each case's keys typed once the batch says it is ready and the
+// menu has had the time to come up. (Typed faster than 125 keys a second,
+// DOSBox drops some.)
+class dosbox_typed final : public environment {
+ public:
+  std::vector<run_outcome> run(const std::vector<run_case>& cases) override {
+    std::string batch;
+    std::vector<run_outcome> outcomes(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+      std::string g = short_name('G', i), n = std::to_string(i);
+      lay_out(cases[i], dos_ / g, outcomes[i]);
+      batch += "C:\\PAINT.COM\nCD \\" + g + "\nECHO ready >C:\\READY" + n +
+               ".TXT\nC:\\KORVANE.COM\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) +
+               "C:\\SCRDUMP.COM C:\\" + short_name('S', i) + ".TXT\nCD \\\n";
+    }
+    x_server x;
+    temp_dir scratch;
+    run_dosbox(dos_, batch, false, "", x.display(), [&] {
+      // A failure here still types on, so that DOSBox ends.
+      EXPECT_TRUE(x.focus("DOSBox", scratch.path));
+      for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_TRUE(appears(dos_ / ("READY" + std::to_string(i) + ".TXT")));
+        usleep(2000000);  // the menu drawn, and KORVANE reading
+        for (const auto& command : xdotool_keys(cases[i].keys)) EXPECT_TRUE(x.xdotool(command));
+        appears(dos_ / (short_name('R', i) + ".TXT"));
+      }
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+      dos_result r = result_of(dos_, i);
+      outcomes[i].status = r.status;
+      outcomes[i].shown = r.shown;
+      take_folder(cases[i], dos_ / short_name('G', i), outcomes[i]);
+    }
+    return outcomes;
+  }
+  const dos_root& root() const { return dos_; }
+
+ private:
+  dos_root dos_;
+};
+
+// Keys typed into DOSBox's window, as a player types them, against the
+// Linux program typed the same keys on a terminal: the status, the files
+// and the screen. A typed line of any length is KORVANE's: what it left for
+// the shell would show, here a "3" for the next run (typed a "1"), or a
+// file the shell's ECHO makes.
 TEST(DosboxRun, TypedKeysAsOnLinux) {
   if (!typing_tools_here()) GTEST_SKIP() << "no Xvfb or xdotool here";
   std::string leftover = "ECHO 3>C:\\LEFT.TXT";
   auto long_line = [&](size_t length) {
-    return "2" + std::string(length - 1 - leftover.size(), ' ') + leftover;
+    return "2" + std::string(length - 1 - leftover.size(), ' ') + leftover + "\n";
   };
-  using xdotool_commands = std::vector<std::vector<std::string>>;
-  struct typed_case {
-    std::string what;
-    xdotool_commands keys;
-    std::string linux_keys;  // typed on a terminal; for a Ctrl-C case, before it
-    int status;
-    bool pause_after = false;  // the batch waits for a key after the run
+  const std::vector<run_case> cases = {
+      {"a key taken back with Backspace", standin, "3\b1\n"},
+      {"a wrong key, then a choice", standin, "x\n3\n"},
+      {"a choice on a line of 600 characters", standin, long_line(600)},
+      // From column 20 of row 16, its last key in the bottom row's last
+      // column: the cursor waits there, and only Enter scrolls the screen.
+      {"a choice on a line that ends in the last cell", standin, long_line(781)},
+      {"a choice on a line of 1,300 characters", standin, long_line(1300)},
+      {"a choice on a line of 5,000 characters", standin, long_line(5000)},
+      {"the next run after them", standin, "1\n"},
   };
-  const std::vector<typed_case> cases = {
-      {"Ctrl-C alone before the choice", {{"key", "ctrl+c"}}, "", 3},
+  linux_typed on_terminal(3);
+  dosbox_typed on_dos;
+  expect_alike(cases, on_terminal, on_dos, {}, [](size_t, const run_outcome& r) {
+    EXPECT_EQ(cells_not_in(r.shown, painted), 0) << "the colours found at the start";
+  });
+  EXPECT_FALSE(fs::exists(on_dos.root() / "LEFT.TXT"))
+      << "the rest of a typed line went to the shell";
+}
+
+// Ctrl-C typed at the menu ends the run at once, with ERRORLEVEL 3 and
+// nothing changed: alone, with no Enter after it, within a second; after a
+// digit, with the Enter typed two seconds later left for the shell (here
+// the batch's PAUSE, which a key ends).
+TEST(DosboxRun, TypedCtrlCEndsTheRunAtOnce) {
+  if (!typing_tools_here()) GTEST_SKIP() << "no Xvfb or xdotool here";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> keys;
+    bool pause_after;  // the batch waits for a key after the run
+  } cases[] = {
+      {"Ctrl-C alone", {{"key", "ctrl+c"}}, false},
       {"a digit, Ctrl-C, and Enter two seconds later",
        {{"type", "2"}, {"key", "ctrl+c"}, {"sleep", "2"}, {"key", "Return"}},
-       "2",
-       3,
        true},
-      {"a key taken back with Backspace",
-       {{"type", "3"}, {"key", "BackSpace"}, {"type", "1"}, {"key", "Return"}},
-       "3\x7f"
-       "1\r",
-       0},
-      {"a wrong key, then a choice",
-       {{"type", "x"}, {"key", "Return"}, {"type", "3"}, {"key", "Return"}},
-       "x\r3\r",
-       0},
-      {"a choice on a line of 600 characters",
-       {{"type", "--delay", "8", long_line(600)}, {"key", "Return"}},
-       long_line(600) + "\r",
-       0},
-      {"a choice on a line of 1,300 characters",
-       {{"type", "--delay", "8", long_line(1300)}, {"key", "Return"}},
-       long_line(1300) + "\r",
-       0},
-      {"a choice on a line of 5,000 characters",
-       {{"type", "--delay", "8", long_line(5000)}, {"key", "Return"}},
-       long_line(5000) + "\r",
-       0},
-      {"the next run after them", {{"type", "1"}, {"key", "Return"}}, "1\r", 0},
   };
-  dos_root dos, linux_root;
+  dos_root dos;
   std::string batch;
-  for (size_t i = 0; i < cases.size(); ++i) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
     std::string g = short_name('G', i), n = std::to_string(i);
     make_standin(dos / g, {});
-    make_standin(linux_root / g, {});
-    batch += "C:\\PAINT.COM\nCD \\" + g + "\nECHO ready >C:\\READY" + n +
-             ".TXT\nC:\\KORVANE.COM\n" + errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) +
-             "C:\\SCRDUMP.COM C:\\" + short_name('S', i) + ".TXT\nCD \\\n";
+    batch += "CD \\" + g + "\nECHO ready >C:\\READY" + n + ".TXT\nC:\\KORVANE.COM\n" +
+             errorlevel_to("C:\\" + short_name('R', i) + ".TXT", n) + "CD \\\n";
     if (cases[i].pause_after) batch += "PAUSE >NUL\nECHO paused >C:\\PAUSED" + n + ".TXT\n";
   }
-  std::vector<bool> ended_at_once(cases.size()), shell_had_enter(cases.size());
+  bool ended_at_once = false, shell_had_enter = false;
   x_server x;
-  temp_dir scratch;
+  temp_dir scratch, untouched;
   run_dosbox(dos, batch, false, "", x.display(), [&] {
-    // A failure here still types on, so that DOSBox ends.
     EXPECT_TRUE(x.focus("DOSBox", scratch.path));
-    for (size_t i = 0; i < cases.size(); ++i) {
-      std::string n = std::to_string(i);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      std::string n = std::to_string(i), status = dos / (short_name('R', i) + ".TXT");
       EXPECT_TRUE(appears(dos / ("READY" + n + ".TXT")));
       usleep(2000000);  // the menu drawn, and KORVANE reading
       for (const auto& command : cases[i].keys) {
@@ -755,60 +817,24 @@ TEST(DosboxRun, TypedKeysAsOnLinux) {
         else
           EXPECT_TRUE(x.xdotool(command));
       }
-      std::string status = dos / (short_name('R', i) + ".TXT");
-      if (cases[i].keys.back()[1] == "ctrl+c") {
-        ended_at_once[i] = appears(status, 1000);
-        if (!ended_at_once[i]) x.xdotool({"key", "Return"});  // so that it ends
-      }
-      if (cases[i].pause_after) {
-        shell_had_enter[i] = appears(dos / ("PAUSED" + n + ".TXT"), 5000);
-        if (!shell_had_enter[i]) x.xdotool({"key", "space"});
+      if (!cases[i].pause_after) {
+        ended_at_once = appears(status, 1000);
+        if (!ended_at_once) x.xdotool({"key", "Return"});  // so that it ends
+      } else {
+        shell_had_enter = appears(dos / ("PAUSED" + n + ".TXT"), 5000);
+        if (!shell_had_enter) x.xdotool({"key", "space"});
       }
       appears(status);
     }
   });
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const typed_case& c = cases[i];
-    SCOPED_TRACE(c.what);
-    std::string g = short_name('G', i);
-    dos_result on_dos = result_of(dos, i);
-    EXPECT_EQ(on_dos.status, c.status);
-    if (c.keys.back()[1] == "ctrl+c") {
-      EXPECT_TRUE(ended_at_once[i]) << "Ctrl-C did not end the run within a second";
-    }
-    if (c.pause_after) {
-      EXPECT_TRUE(shell_had_enter[i]) << "the Enter after Ctrl-C did not reach the shell";
-    }
-    terminal_session t({KORVANE_BINARY}, linux_root / g);
-    EXPECT_TRUE(t.wait_for([&] { return t.waiting_for_key(); }));
-    // In pieces, the echo read meanwhile, so that the terminal never waits
-    // on it; a line once the program reads again, as DOS echoes it then.
-    for (size_t at = 0; at < c.linux_keys.size();) {
-      size_t enter = c.linux_keys.find('\r', at);
-      size_t end = std::min(enter == std::string::npos ? c.linux_keys.size() : enter + 1, at + 64);
-      t.type(c.linux_keys.substr(at, end - at));
-      at = end;
-      if (c.linux_keys[end - 1] == '\r' && at < c.linux_keys.size()) {
-        EXPECT_TRUE(t.wait_for([&] { return t.shows("INVALID CHOICE") && t.waiting_for_key(); }));
-      } else {
-        t.ends_within(2);
-      }
-    }
-    if (c.status == 3) {
-      t.interrupt();
-      t.wait_exit();
-    } else {
-      EXPECT_EQ(t.wait_exit(), c.status);
-      screen expected;
-      for (int r = 1; r <= 25; ++r) expected.rows.push_back(t.row(r));
-      expected.column = t.cursor_column();
-      expected.row = t.cursor_row();
-      EXPECT_EQ(on_dos.shown, expected) << "DOS:\n" << on_dos.shown << "Linux:\n" << expected;
-      EXPECT_EQ(cells_not_in(on_dos.shown, painted), 0) << "the colours found at the start";
-    }
-    EXPECT_EQ(folded(dos / g), folded(linux_root / g));
+  EXPECT_TRUE(ended_at_once) << "Ctrl-C did not end the run within a second";
+  EXPECT_TRUE(shell_had_enter) << "the Enter after Ctrl-C did not reach the shell";
+  make_standin(untouched / "game", {});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(result_of(dos, i).status, 3);
+    EXPECT_EQ(folded(dos / short_name('G', i)), folded(untouched / "game")) << "nothing changed";
   }
-  EXPECT_FALSE(fs::exists(dos / "LEFT.TXT")) << "the rest of a typed line went to the shell";
 }
 
 }  // namespace
