@@ -173,8 +173,8 @@ class freedos_pc {
                         : c == '\x1c' ? "ctrl-pause"
                         : c == ' '    ? "spc"
                                       : std::string(1, c);
-      monitor("sendkey " + key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      monitor("sendkey " + key + " 10");  // held 10 ms
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
   }
 
