@@ -76,14 +76,19 @@ void console_clear() {
   set_cursor(1, 1);
 }
 
-void console_erase_line() {
+// The cursor's place: the row in the high byte, the column in the low, from 0.
+std::uint16_t cursor_place() {
   dos_registers r;
   r.ax = 0x0300;
   r.bx = static_cast<std::uint16_t>(page << 8);
   int_10(r);
-  int column = r.dx & 0xFF;
+  return r.dx;
+}
+
+void console_erase_line() {
+  int column = cursor_place() & 0xFF;
   if (column >= screen_columns) return;
-  r = dos_registers{};
+  dos_registers r;
   r.ax = 0x0920;  // blanks from the cursor, which stays
   r.bx = static_cast<std::uint16_t>((page << 8) | blank_attribute);
   r.cx = static_cast<std::uint16_t>(screen_columns - column);
@@ -229,11 +234,8 @@ void raise_break() {
 // Takes a typed line into `line`, up to Enter, echoing and editing it.
 void read_typed_line() {
   output_is_console();  // the page and the colours
-  dos_registers r;
-  r.ax = 0x0300;
-  r.bx = static_cast<std::uint16_t>(page << 8);
-  int_10(r);
-  echo = {(r.dx & 0xFF) + 1, (r.dx >> 8) + 1, false};
+  std::uint16_t place = cursor_place();
+  echo = {(place & 0xFF) + 1, (place >> 8) + 1, false};
   line_length = line_next = 0;
   unsigned long past = 0;  // keys typed past the room in `line`
   for (;;) {
@@ -245,7 +247,6 @@ void read_typed_line() {
     if (c == 0x03) raise_break();
     if (c == '\r' || c == '\n') {
       echo_text("\r\n");
-      if (line_length == sizeof line) --line_length;  // the line's end goes in
       line[line_length++] = '\n';
       return;
     }
@@ -266,7 +267,7 @@ void read_typed_line() {
     } else {
       echo_byte(static_cast<char>(c));
     }
-    if (line_length < sizeof line - 1)
+    if (line_length < sizeof line - 1)  // room kept for the line's end
       line[line_length++] = c;
     else
       ++past;

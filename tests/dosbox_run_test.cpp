@@ -119,6 +119,17 @@ dos_result result_of(const dos_root& root, size_t i) {
   return result;
 }
 
+// What each case left in `dos`: its status, its screen and its folder.
+void take_results(const dos_root& dos, const std::vector<run_case>& cases,
+                  std::vector<run_outcome>& outcomes) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    dos_result r = result_of(dos, i);
+    outcomes[i].status = r.status;
+    outcomes[i].shown = r.shown;
+    take_folder(cases[i], dos / short_name('G', i), outcomes[i]);
+  }
+}
+
 // KORVANE.COM in one DOSBox, each case's answer from a file; as "nobody"
 // when `ordinary_user`.
 class dosbox_from_file final : public environment {
@@ -134,12 +145,7 @@ class dosbox_from_file final : public environment {
       batch += run_case_lines(i, cases[i].inject);
     }
     run_dosbox(dos, batch, ordinary_user_);
-    for (size_t i = 0; i < cases.size(); ++i) {
-      dos_result r = result_of(dos, i);
-      outcomes[i].status = r.status;
-      outcomes[i].shown = r.shown;
-      take_folder(cases[i], dos / short_name('G', i), outcomes[i]);
-    }
+    take_results(dos, cases, outcomes);
     return outcomes;
   }
 
@@ -732,12 +738,7 @@ class dosbox_typed final : public environment {
         appears(dos_ / (short_name('R', i) + ".TXT"));
       }
     });
-    for (size_t i = 0; i < cases.size(); ++i) {
-      dos_result r = result_of(dos_, i);
-      outcomes[i].status = r.status;
-      outcomes[i].shown = r.shown;
-      take_folder(cases[i], dos_ / short_name('G', i), outcomes[i]);
-    }
+    take_results(dos_, cases, outcomes);
     return outcomes;
   }
   const dos_root& root() const { return dos_; }
