@@ -43,6 +43,16 @@ fail() {
   echo "release test failed: $*" >&2
   exit 1
 }
+# What a failed build's LOG says: its first error with the lines after it
+# (CMake ends with a call stack that names nothing), or its end; and the room
+# left where it ran, for a full disk says nothing of itself.
+log_says() {  # LOG
+  local first
+  first=$(grep -n -m1 -E 'CMake Error|error:|No space left' "$1" | cut -d: -f1 || true)
+  echo
+  if [ -n "$first" ]; then tail -n "+$first" "$1" | head -25; else tail -10 "$1"; fi
+  df -h "$work" "$PWD" | tail -n +2 | sort -u
+}
 # Runs PROGRAM... in a fresh stand-in with the RAF chosen, and the Linux
 # test build in another: it must do all its work, record the RAF in the
 # service file, and leave the same files as the test build.
@@ -99,7 +109,7 @@ bullseye=build-release/bullseye
 if [ "$(id -u)" = 0 ] && [ ! -x "$bullseye/bin/sh" ]; then
   rm -rf "$bullseye"
   debootstrap --variant=minbase bullseye "$bullseye" http://deb.debian.org/debian \
-    >"$work/debootstrap.log" 2>&1 || fail "debootstrap: $(tail -3 "$work/debootstrap.log")"
+    >"$work/debootstrap.log" 2>&1 || fail "debootstrap: $(log_says "$work/debootstrap.log")"
 fi
 # Runs the static PROGRAM (under EMULATOR, static too, where one is given)
 # in a chroot that is a fresh stand-in with nothing but the program beside
@@ -293,7 +303,7 @@ if [ "$(id -u)" = 0 ]; then
       chroot "$bookworm" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
         --no-install-recommends cmake make g++ g++-mingw-w64-x86-64 clang lld llvm libc6-dev-i386 \
         lib32stdc++-12-dev dpkg-dev zip binutils mingw-w64-common; } >"$work/bookworm.log" 2>&1 ||
-      fail "the Debian 12 chroot: $(tail -3 "$work/bookworm.log")"
+      fail "the Debian 12 chroot: $(log_says "$work/bookworm.log")"
   fi
   rm -rf "$bookworm/work"
   # In a folder whose path holds a space, which no build step may split.
@@ -304,8 +314,11 @@ if [ "$(id -u)" = 0 ]; then
   # zig finds its own files through /proc.
   mount -t proc proc "$bookworm/proc"
   chrooted_proc="$bookworm/proc"
-  chroot "$bookworm" /bin/sh -c "cd '/work/a b/korvane-$version' && KORVANE_ZIG_DIR=/work tools/release.sh /work/dist" \
-    >"$work/from-source.log" 2>&1 || fail "release.sh in the chroot: $(tail -3 "$work/from-source.log")"
+  # With a new login's environment: nothing of this machine's leaks in.
+  chroot "$bookworm" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    KORVANE_ZIG_DIR=/work ${KORVANE_JOBS:+KORVANE_JOBS=$KORVANE_JOBS} \
+    /bin/sh -c "cd '/work/a b/korvane-$version' && tools/release.sh /work/dist" \
+    >"$work/from-source.log" 2>&1 || fail "release.sh in the chroot: $(log_says "$work/from-source.log")"
   umount "$chrooted_proc"
   chrooted_proc=""
   from_source="$bookworm/work/dist"
@@ -313,7 +326,7 @@ else
   echo "-- the binary packages again from the source tarball, without git: the same bytes"
   (cd "$src" && KORVANE_RELEASE_BUILD="$work/build-from-source" KORVANE_ZIG_DIR="$zig_dir" \
     tools/release.sh "$work/from-source-dist" >/dev/null 2>"$work/from-source.log") ||
-    fail "release.sh in the source tarball: $(tail -3 "$work/from-source.log")"
+    fail "release.sh in the source tarball: $(log_says "$work/from-source.log")"
   from_source="$work/from-source-dist"
 fi
 [ "$(binary_sums "$dist/SHA256SUMS")" = "$(binary_sums "$from_source/SHA256SUMS")" ] ||
@@ -335,7 +348,7 @@ cmp -s "$dist/SHA256SUMS" "$again/SHA256SUMS" ||
 if [ "$(id -u)" = 0 ]; then
   echo "-- the .deb alone, with no network: the same bytes"
   unshare -n env KORVANE_PACKAGES=deb KORVANE_RELEASE_BUILD="$work/build" "$release" \
-    "$work/offline" >/dev/null 2>"$work/offline.log" || fail "release.sh offline: $(tail -3 "$work/offline.log")"
+    "$work/offline" >/dev/null 2>"$work/offline.log" || fail "release.sh offline: $(log_says "$work/offline.log")"
   [ "$(cat "$work/offline/SHA256SUMS")" = "$(grep " korvane_${version}_amd64.deb\$" "$dist/SHA256SUMS")" ] ||
     fail "the .deb made offline differs, or more was made"
 
