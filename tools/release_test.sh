@@ -44,13 +44,21 @@ fail() {
   exit 1
 }
 # What a failed build's LOG says: its first error with the lines after it
-# (CMake ends with a call stack that names nothing), or its end; and the room
-# left where it ran, for a full disk says nothing of itself.
+# (CMake ends with a call stack that names nothing), then its end; and the
+# room left where it ran, for a full disk says nothing of itself.
 log_says() {  # LOG
   local first
   first=$(grep -n -m1 -E 'CMake Error|error:|No space left' "$1" | cut -d: -f1 || true)
   echo
-  if [ -n "$first" ]; then tail -n "+$first" "$1" | head -25; else tail -10 "$1"; fi
+  if [ -n "$first" ]; then
+    tail -n "+$first" "$1" | head -20
+    if [ "$(wc -l <"$1")" -gt $((first + 19)) ]; then
+      echo "..."
+      tail -5 "$1"
+    fi
+  else
+    tail -5 "$1"
+  fi
   df -h "$work" "$PWD" | tail -n +2 | sort -u
 }
 # Runs PROGRAM... in a fresh stand-in with the RAF chosen, and the Linux
