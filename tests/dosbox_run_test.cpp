@@ -625,12 +625,14 @@ class x_server {
       _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
+    // The number and its newline come in two writes: the pipe stays open
+    // until both are in, or the server's second write fails and it ends.
+    std::string number;
+    char c = 0;
+    while (number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (n <= 0) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + std::string(number, static_cast<size_t>(n));
-    while (!display_.empty() && (display_.back() == '\n')) display_.pop_back();
+    if (number.empty() || c != '\n') throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
   }
   ~x_server() {
     kill(pid_, SIGTERM);
