@@ -82,7 +82,7 @@ class by_command final : public environment {
   std::string command_;
 };
 
-// Lays out case `i` in `dir` and notes what it must keep.
+// Lays out case `c` in `dir` and notes what it must keep.
 void lay_out(const run_case& c, const std::string& dir, run_outcome& outcome);
 // What the folder `dir` holds after case `c`.
 void take_folder(const run_case& c, const std::string& dir, run_outcome& outcome);
